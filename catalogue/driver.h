@@ -1,0 +1,57 @@
+// The driver record: every piece of machine-specific code is reached through it, so the host
+// shell and the Z80 core never name a game. The game table binds one row to it at start-up.
+#pragma once
+
+#include <cstdint>
+
+struct Z80Regs;
+struct RomEntry;
+
+struct Driver {
+    int (*init)(const RomEntry *roms);
+    void (*start)();
+    void (*shutdown)();
+    uint8_t (*doin)(uint8_t port);
+    void (*doout)(uint8_t port, uint8_t value);
+    uint8_t (*rdmem)(uint16_t address);
+    void (*wrmem)(uint16_t address, uint8_t value);
+    void (*patch)(Z80Regs *regs);  // optional hook for ED FE; no game supplies one
+    uint16_t (*interrupt)();
+    void (*nmi)();
+    void (*save)();
+    void (*load)();
+    uint8_t inputs[22];
+};
+
+// One row of the game table. Note the operation order differs from the record's: interrupt
+// comes right after shutdown here.
+struct GameEntry {
+    const char *name;
+    const RomEntry *roms;
+    int (*init)(const RomEntry *roms);
+    void (*start)();
+    void (*shutdown)();
+    uint16_t (*interrupt)();
+    uint8_t (*doin)(uint8_t port);
+    void (*doout)(uint8_t port, uint8_t value);
+    uint8_t (*rdmem)(uint16_t address);
+    void (*wrmem)(uint16_t address, uint8_t value);
+    void (*nmi)();
+    void (*save)();
+    void (*load)();
+    int width;
+    int height;
+    uint8_t inputs[22];
+};
+
+extern Driver *driver;
+
+extern const GameEntry gameList[];
+extern const int gameCount;
+
+// The lookup: binds the game named by argv[1] and runs its init. Returns only on success;
+// otherwise it ends the process with status 99.
+void check_roms(int argc, char **argv);
+
+// Binds gameList[row] to the driver record and the host timer.
+void setup_driver(int row);

@@ -1,0 +1,29 @@
+// ROM lists and the ROM loader.
+#pragma once
+
+#include <cstdint>
+
+struct RomEntry {
+    const char *filename;  // relative to roms/, "game/file"
+    int32_t offset;        // machine-memory address of the file's first byte
+    int32_t length;        // bytes to read
+    uint8_t count;         // entries in the list; set in the first entry only
+};
+
+// Reads every entry of the list into RAM. 0 on success, -1 when a file cannot be opened
+// (after printing which one).
+int loadRoms(const RomEntry *list);
+
+extern const RomEntry aceRom[], pongRom[], pongdblsRom[], hockeytvRom[], seawolfRom[],
+    gunfightRom[], tornbaseRom[], mazeRom[], boothillRom[], checkmatRom[], desertguRom[],
+    dplayRom[], lagunarRom[], gmissileRom[], m4Rom[], clownsRom[], clowns1Rom[], einningsRom[],
+    shuffleRom[], dogpatchRom[], spcenctrRom[], phantom2Rom[], bowlerRom[], zzzapRom[],
+    blueshrkRom[], invad2ctRom[], invaddlxRom[], sitvRom[], sicvRom[], sisv2Rom[], sisvRom[],
+    sinvzenRom[], spaceat2Rom[], spaceattRom[], earthinvRom[], sfeverbwRom[], spacefevRom[],
+    helifireRom[], helifiraRom[], bandidoRom[], sheriffRom[], ballbombRom[], polarisRom[],
+    polarisaRom[], schasrcvRom[], invadpt2Rom[], desterthRom[], grescueRom[], lrescueRom[],
+    starwRom[], galxwarsRom[], galxwar2Rom[], galxwartRom[], sinvemagRom[], alieninvRom[],
+    spcekingRom[], spcewarsRom[], spcewr3Rom[], invader1Rom[], jspecterRom[], jspectr2Rom[],
+    cosmicmoRom[], superinvRom[], sstrangrRom[], sstrngr2Rom[], moonbaseRom[], spcewar1Rom[],
+    rollingcRom[], solfightRom[], spacephRom[], invadersRom[], yosakdonRom[], lupin3Rom[],
+    spckavrelRom[], ozmawarsRom[], ozmawar2Rom[], schaserRom[], kavrelRom[];

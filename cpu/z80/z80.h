@@ -1,0 +1,77 @@
+// The Z80 core: one register file, one set of counters, all module-level. Time is counted in
+// instructions, not clock cycles. The core reaches memory, ports and interrupt sources only
+// through the driver record.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
+              "register pairs are laid out low byte first on a little-endian host");
+
+// A register pair, readable and writable as a 16-bit word (W) and as its two bytes (B.l, B.h).
+union Z80Pair {
+    uint16_t W;
+    struct {
+        uint8_t l, h;
+    } B;
+};
+
+// 26 bytes, no gaps: F A C B E D L H, IX, IY, PC, SP (each low byte first), F' A' C' B' E' D'
+// L' H', IFF, I. The state file stores exactly these bytes.
+struct Z80Regs {
+    Z80Pair AF, BC, DE, HL, IX, IY, PC, SP;
+    Z80Pair AFalt, BCalt, DEalt, HLalt;
+    uint8_t IFF;
+    uint8_t I;
+};
+static_assert(sizeof(Z80Regs) == 26);
+static_assert(offsetof(Z80Regs, AF) == 0 && offsetof(Z80Regs, BC) == 2);
+static_assert(offsetof(Z80Regs, DE) == 4 && offsetof(Z80Regs, HL) == 6);
+static_assert(offsetof(Z80Regs, IX) == 8 && offsetof(Z80Regs, IY) == 10);
+static_assert(offsetof(Z80Regs, PC) == 12 && offsetof(Z80Regs, SP) == 14);
+static_assert(offsetof(Z80Regs, AFalt) == 16 && offsetof(Z80Regs, BCalt) == 18);
+static_assert(offsetof(Z80Regs, DEalt) == 20 && offsetof(Z80Regs, HLalt) == 22);
+static_assert(offsetof(Z80Regs, IFF) == 24 && offsetof(Z80Regs, I) == 25);
+
+// IFF bits
+constexpr uint8_t IFF_ENABLED = 0x01;  // maskable interrupts accepted (IFF1)
+constexpr uint8_t IFF_MODE1 = 0x02;
+constexpr uint8_t IFF_MODE2 = 0x04;    // tested before IFF_MODE1; neither set is mode 0
+constexpr uint8_t IFF_SAVED = 0x40;    // IFF_ENABLED as it was at the last acceptance
+constexpr uint8_t IFF_HALTED = 0x80;
+
+// F bits
+constexpr uint8_t S_FLAG = 0x80, Z_FLAG = 0x40, H_FLAG = 0x10, P_FLAG = 0x04, V_FLAG = 0x04,
+                  N_FLAG = 0x02, C_FLAG = 0x01;
+
+// Vectors returned by the driver's interrupt operation
+constexpr uint16_t VECTOR_NONE = 0xFFFF;
+constexpr uint16_t VECTOR_NMI = 0x0066;
+
+// Flag tables indexed by an 8-bit result: parity, zero/sign, and both.
+extern const uint8_t PTable[256];
+extern const uint8_t ZSTable[256];
+extern const uint8_t PZSTable[256];
+
+extern Z80Regs R;          // the working register file
+extern int32_t IPeriod;    // loaded into ICount at entry and after every tick (10000)
+extern int32_t ICount;     // countdown to the next tick, one per instruction
+extern uint8_t IntSync;    // when non-zero, every tick raises a request by itself
+extern std::atomic<uint8_t> IFlag;  // request pending; set from the host timer thread too
+extern std::atomic<uint8_t> IType;  // not used by the core: the board driver's vector toggle
+extern uint8_t TrapBadOps; // report unrecognised ED/DD/FD sequences on standard output
+extern uint8_t CPURunning; // the loop returns as soon as it finds this 0
+
+// Puts the record into the reset state (PC 0, SP 0xF000, everything else 0).
+void ResetZ80(Z80Regs *regs);
+
+// Copies regs into R and runs until CPURunning is cleared; returns PC at that moment.
+uint16_t Z80(Z80Regs regs);
+
+// Prefix groups: each fetches its own further bytes at PC.
+void CodesCB();
+void CodesED();
+void CodesDD();
+void CodesFD();

@@ -1,0 +1,56 @@
+#!/bin/sh
+# Set-up, build, run and test on Debian 12.
+#   ./dev.sh run    install what is missing, build, and start kavrel pong (in play/)
+#   ./dev.sh test   install what is missing, build, and run every test
+set -eu
+cd "$(dirname "$0")"
+JOBS=$(nproc 2>/dev/null || echo 2)
+
+PACKAGES="g++ make cmake pkg-config liballegro4-dev libgtest-dev xvfb xauth xdotool imagemagick x11-utils z80asm"
+
+install_missing() {
+    missing=""
+    for p in $PACKAGES; do
+        if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed"; then
+            missing="$missing $p"
+        fi
+    done
+    [ -z "$missing" ] && return 0
+    echo "Installing:$missing"
+    sudo=""
+    if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+    $sudo apt-get update
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends $missing
+}
+
+build() {  # build DIR [cmake options...]
+    dir=$1; shift
+    cmake -S . -B "$dir" "$@" >/dev/null
+    cmake --build "$dir" -j "$JOBS"
+}
+
+case "${1:-}" in
+run)
+    install_missing
+    build build -DCMAKE_BUILD_TYPE=Release
+    mkdir -p play/roms
+    cd play
+    exec ../build/kavrel pong
+    ;;
+test)
+    install_missing
+    build build -DCMAKE_BUILD_TYPE=Release
+    ctest --test-dir build --output-on-failure -j "$JOBS"
+    # The unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer, and the
+    # thread tests under ThreadSanitizer.
+    build build-asan -DCMAKE_BUILD_TYPE=Debug -DKAVREL_SANITIZE=address,undefined
+    ctest --test-dir build-asan --output-on-failure -j "$JOBS" -L unit
+    build build-tsan -DCMAKE_BUILD_TYPE=Debug -DKAVREL_SANITIZE=thread
+    ctest --test-dir build-tsan --output-on-failure -j "$JOBS" -R 'Threads\.'
+    echo "All tests passed."
+    ;;
+*)
+    echo "usage: ./dev.sh run | ./dev.sh test" >&2
+    exit 2
+    ;;
+esac

@@ -1,0 +1,25 @@
+// The 8080 black-and-white board: memory map and rotated video, input ports and the hardware
+// shift register, the sound port, the interrupt source and the driver's life cycle. One set
+// of operations serves every emulated game of the catalogue.
+#pragma once
+
+#include <cstdint>
+
+struct RomEntry;
+struct Z80Regs;
+
+extern uint8_t *RAM;           // 64 KiB machine memory, indexed by the bus address
+extern Z80Regs invadersRegs;   // the register file handed to the core at start
+
+int init_invaders(const RomEntry *roms);
+void start_invaders();
+void shutdown_invaders();
+uint16_t interrupt_invaders();
+void NMI_invaders();
+
+uint8_t rdmem_invaders(uint16_t address);
+void wrmem_invaders(uint16_t address, uint8_t value);
+void wrmem_lupin3(uint16_t address, uint8_t value);
+
+uint8_t doin_invaders(uint8_t port);
+void doout_invaders(uint8_t port, uint8_t value);

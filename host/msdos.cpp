@@ -1,0 +1,182 @@
+// Start-up, the command line, the host helpers and every exit path.
+#include "host/msdos.h"
+
+#include <allegro.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "catalogue/driver.h"
+
+const char kavrel_version[] = "0.20";
+
+int msdos_set = 0;
+int sound_enable = 0;
+int t[128];
+
+int (*host_install_int)(void (*handler)(), long ms) = install_int;
+int (*host_set_gfx_mode)(int card, int w, int h, int v_w, int v_h) = set_gfx_mode;
+
+void usage()
+{
+    printf("\r\n");
+    printf("Kavrel v%s Win32\r\n", kavrel_version);
+    printf("     Grown from an earlier arcade emulator and the work of its author\r\n");
+    printf("     Z80 core written by the Kavrel developers\r\n");
+    printf("     6502 core written by the Kavrel developers\r\n");
+    printf("     Current authors:\r\n");
+    printf("        The Kavrel developers\r\n");
+    printf("\r\n");
+    printf(" Usage:    kavrel gamename [options]\r\n");
+    printf(" Options:  -sound     : enable sound\r\n");
+    printf("           -keys      : display default key config\r\n");
+    printf("\r\n");
+}
+
+void print_keys()
+{
+    printf("\r\nKavrel v%s\r\n", kavrel_version);
+    printf("\r\n  1               Player 1\r\n");
+    printf("  2               Player 2\r\n");
+    printf("  3               Insert Coin\r\n");
+    printf("  CTRL            Fire\r\n");
+    printf("  Up/Down         Up/Down\r\n");
+    printf("  Left/Right      Left/Right\r\n");
+    printf("  F5              Save State\r\n");
+    printf("  F6              Load State\r\n");
+    printf("  F12             Save Screenshot\r\n");
+}
+
+int FindOption(const char *name, int has_value, int hex, int next_free, int argc, char **argv)
+{
+    if (argc > 128)
+        argc = 128;
+
+    if (next_free) {
+        for (int i = 1; i < argc; i++)
+            if (!t[i])
+                return i;
+        return 0;
+    }
+
+    int i = 1;
+    while (i < argc && strcmp(argv[i], name) != 0)
+        i++;
+    if (i >= argc)
+        return 0;
+
+    if (has_value) {
+        if (i + 1 >= argc)
+            return 0;
+        t[i] = 1;
+        t[i + 1] = 1;
+        if (hex)
+            return static_cast<int>(strtoul(argv[i + 1], nullptr, 16));
+        return atoi(argv[i + 1]);
+    }
+
+    t[i] = 1;
+    return i;
+}
+
+int machine_gfx(int width, int height)
+{
+    return host_set_gfx_mode(GFX_AUTODETECT_WINDOWED, width, height, 0, 0);
+}
+
+int machine_init(void (*handler)())
+{
+    return host_install_int(handler, 8);
+}
+
+void pal(int index, int r, int g, int b)
+{
+    RGB rgb;
+    rgb.r = static_cast<unsigned char>(r / 4);
+    rgb.g = static_cast<unsigned char>(g / 4);
+    rgb.b = static_cast<unsigned char>(b / 4);
+    rgb.filler = 0;
+    set_color(index, &rgb);
+}
+
+void clear(BITMAP *bitmap)
+{
+    clear_bitmap(bitmap);
+}
+
+int get_keyboard(int keycode)
+{
+    return key[keycode];
+}
+
+void exit_msg()
+{
+    if (msdos_set == 1) {
+        clear(screen);
+        set_gfx_mode(GFX_TEXT, 80, 25, 0, 0);
+        allegro_exit();
+        msdos_set = 0;
+    }
+    printf("Kavrel v%s Win32\r\n", kavrel_version);
+    printf("  Grown from an earlier arcade emulator and the work of its author.\r\n");
+    printf("  Z80 core written by the Kavrel developers\r\n");
+    printf("  6502 core written by the Kavrel developers\r\n");
+    printf("\r\n");
+}
+
+void exit_kavrel(int status)
+{
+    free(driver);
+    driver = nullptr;
+    if (status != 99)
+        exit_msg();
+    exit(status);
+}
+
+void print_window_error()
+{
+    const char *why = allegro_error[0]
+                          ? allegro_error
+                          : "no graphics display is available (is DISPLAY set to a running X server?)";
+    printf("Unable to open the game window: %s\r\n", why);
+}
+
+int kavrel_main(int argc, char **argv)
+{
+    if (argc <= 1) {
+        usage();
+        return 1;
+    }
+    if (FindOption("-keys", 0, 0, 0, argc, argv)) {
+        print_keys();
+        exit(1);
+    }
+
+    // Without a display install_allegro fails, and nothing else of Allegro may be touched.
+    if (install_allegro(SYSTEM_AUTODETECT, &errno, atexit) != 0) {
+        print_window_error();
+        return 99;
+    }
+    install_timer();
+    install_keyboard();
+    if (machine_gfx(256, 256) != 0) {
+        print_window_error();
+        return 99;
+    }
+
+    char *title = static_cast<char *>(malloc(256));
+    snprintf(title, 256, "%s%s", "Kavrel v", kavrel_version);
+    set_window_title(title);
+    free(title);
+
+    msdos_set = 1;
+    driver = static_cast<Driver *>(malloc(sizeof(Driver)));
+
+    check_roms(argc, argv);
+
+    driver->start();
+    driver->shutdown();
+    return 0;
+}

@@ -1,0 +1,41 @@
+// The host shell: start-up, the command line, the graphics-library helpers the rest of the
+// program uses, every exit path, and the system keys of a running emulated game.
+#pragma once
+
+struct BITMAP;
+
+extern const char kavrel_version[];  // "0.20"
+
+extern int msdos_set;     // a graphics mode is up that the exit path must close
+extern int sound_enable;  // "-sound" was given
+extern int t[128];        // FindOption's marks, one per argument position
+
+// What main does; returns the process exit status.
+int kavrel_main(int argc, char **argv);
+
+void usage();
+void print_keys();  // the "-keys" listing (without ending the process)
+
+// Finds an option. next_free: the lowest unmarked position, or 0. has_value: the value after
+// the option as a number (hex or decimal), marking both positions; 0 when absent or last.
+// Plain: the option's position, marked; 0 when absent.
+int FindOption(const char *name, int has_value, int hex, int next_free, int argc, char **argv);
+
+// 0 when the window is open; non-zero when the graphics driver refused it.
+int machine_gfx(int width, int height);
+int machine_init(void (*handler)());
+void pal(int index, int r, int g, int b);
+void clear(BITMAP *bitmap);
+int get_keyboard(int keycode);
+int init_sound();
+void shutdown_sound();
+void exit_msg();
+[[noreturn]] void exit_kavrel(int status);
+
+// One line saying why the window could not be opened: Allegro's reason, else our own words.
+void print_window_error();
+
+// Calls into Allegro that need a real system driver go through these, so that tests can run
+// the catalogue under SYSTEM_NONE.
+extern int (*host_install_int)(void (*handler)(), long ms);
+extern int (*host_set_gfx_mode)(int card, int w, int h, int v_w, int v_h);

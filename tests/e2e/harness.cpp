@@ -1,0 +1,383 @@
+#include "harness.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+namespace e2e {
+
+void sleep_ms(int ms)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+std::string capture(const std::string &command)
+{
+    std::string out;
+    FILE *p = popen(command.c_str(), "r");
+    if (!p)
+        return out;
+    char buf[65536];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+        out.append(buf, n);
+    pclose(p);
+    return out;
+}
+
+namespace {
+
+std::string quote(const std::string &s)
+{
+    std::string q = "'";
+    for (char c : s) {
+        if (c == '\'')
+            q += "'\\''";
+        else
+            q += c;
+    }
+    return q + "'";
+}
+
+// Parses a binary PPM (P6, maxval 255).
+Image parse_ppm(const std::string &data)
+{
+    Image img;
+    std::istringstream in(data);
+    std::string magic;
+    int maxval = 0;
+    in >> magic >> img.width >> img.height >> maxval;
+    if (magic != "P6" || maxval != 255 || img.width <= 0 || img.height <= 0)
+        return Image{};
+    in.get();
+    img.rgb.resize(static_cast<size_t>(img.width) * img.height * 3);
+    in.read(reinterpret_cast<char *>(img.rgb.data()), static_cast<std::streamsize>(img.rgb.size()));
+    if (static_cast<size_t>(in.gcount()) != img.rgb.size())
+        return Image{};
+    return img;
+}
+
+}  // namespace
+
+Image load_image(const std::string &path)
+{
+    return parse_ppm(capture("convert " + quote(path) + " -depth 8 ppm:- 2>/dev/null"));
+}
+
+XServer::XServer()
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        throw std::runtime_error("pipe");
+    pid_ = fork();
+    if (pid_ == 0) {
+        close(fds[0]);
+        int devnull = open("/dev/null", O_RDWR);
+        dup2(devnull, 0);
+        dup2(devnull, 1);
+        dup2(devnull, 2);
+        std::string fd = std::to_string(fds[1]);
+        // -displayfd picks a free display and reports it once the server accepts clients.
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-nolisten", "tcp",
+               "-screen", "0", "320x320x24", static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (poll(&p, 1, 200) > 0) {
+            char c;
+            ssize_t n = read(fds[0], &c, 1);
+            if (n <= 0)
+                break;
+            if (c == '\n')
+                break;
+            number += c;
+        }
+    }
+    close(fds[0]);
+    if (number.empty()) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        throw std::runtime_error("Xvfb did not start");
+    }
+    display_ = ":" + number;
+}
+
+XServer::~XServer()
+{
+    if (pid_ > 0) {
+        kill(pid_, SIGTERM);
+        for (int i = 0; i < 50; i++) {
+            if (waitpid(pid_, nullptr, WNOHANG) == pid_)
+                return;
+            sleep_ms(20);
+        }
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+}
+
+WorkDir::WorkDir()
+{
+    char pattern[] = "/tmp/kavrel-e2e-XXXXXX";
+    const char *made = mkdtemp(pattern);
+    if (!made)
+        throw std::runtime_error("mkdtemp");
+    path_ = made;
+}
+
+WorkDir::~WorkDir()
+{
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+}
+
+void WorkDir::write(const std::string &relative, const std::string &bytes) const
+{
+    fs::path p = fs::path(path_) / relative;
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+void WorkDir::copy_in(const std::string &source, const std::string &relative) const
+{
+    fs::path p = fs::path(path_) / relative;
+    fs::create_directories(p.parent_path());
+    fs::copy_file(source, p, fs::copy_options::overwrite_existing);
+}
+
+bool WorkDir::exists(const std::string &relative) const
+{
+    return fs::exists(fs::path(path_) / relative);
+}
+
+std::string WorkDir::read(const std::string &relative) const
+{
+    std::ifstream in(fs::path(path_) / relative, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+long WorkDir::size(const std::string &relative) const
+{
+    std::error_code ec;
+    auto n = fs::file_size(fs::path(path_) / relative, ec);
+    return ec ? -1 : static_cast<long>(n);
+}
+
+std::vector<std::string> WorkDir::list(const std::string &prefix) const
+{
+    std::vector<std::string> names;
+    for (const auto &e : fs::directory_iterator(path_)) {
+        std::string n = e.path().filename().string();
+        if (n.rfind(prefix, 0) == 0)
+            names.push_back(n);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+Kavrel::Kavrel(const WorkDir &dir, const std::vector<std::string> &args, const XServer *x,
+               const std::string &display_override)
+    : x_(x)
+{
+    int out[2], err[2];
+    if (pipe(out) != 0 || pipe(err) != 0)
+        throw std::runtime_error("pipe");
+    pid_ = fork();
+    if (pid_ == 0) {
+        if (chdir(dir.path().c_str()) != 0)
+            _exit(126);
+        int devnull = open("/dev/null", O_RDONLY);
+        dup2(devnull, 0);
+        dup2(out[1], 1);
+        dup2(err[1], 2);
+        close(out[0]);
+        close(err[0]);
+        if (!display_override.empty())
+            setenv("DISPLAY", display_override.c_str(), 1);
+        else if (x)
+            setenv("DISPLAY", x->display().c_str(), 1);
+        else
+            unsetenv("DISPLAY");
+        std::vector<char *> argv;
+        std::string bin = KAVREL_BIN;
+        argv.push_back(bin.data());
+        std::vector<std::string> copy = args;
+        for (auto &a : copy)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(bin.c_str(), argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    close(err[1]);
+    out_fd_ = out[0];
+    err_fd_ = err[0];
+    reader_ = std::thread([this] {
+        pollfd p[2] = {{out_fd_, POLLIN, 0}, {err_fd_, POLLIN, 0}};
+        int open_fds = 2;
+        char buf[4096];
+        while (open_fds > 0) {
+            if (poll(p, 2, -1) < 0)
+                break;
+            for (int i = 0; i < 2; i++) {
+                if (p[i].fd < 0 || !(p[i].revents & (POLLIN | POLLHUP | POLLERR)))
+                    continue;
+                ssize_t n = read(p[i].fd, buf, sizeof buf);
+                if (n <= 0) {
+                    p[i].fd = -1;
+                    open_fds--;
+                    continue;
+                }
+                std::lock_guard<std::mutex> lock(mutex_);
+                (i == 0 ? out_ : err_).append(buf, static_cast<size_t>(n));
+            }
+        }
+    });
+}
+
+Kavrel::~Kavrel()
+{
+    if (!reaped_ && pid_ > 0) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    if (reader_.joinable())
+        reader_.join();
+    if (out_fd_ >= 0)
+        close(out_fd_);
+    if (err_fd_ >= 0)
+        close(err_fd_);
+}
+
+bool Kavrel::running()
+{
+    if (reaped_)
+        return false;
+    int st;
+    pid_t r = waitpid(pid_, &st, WNOHANG);
+    if (r == pid_) {
+        reaped_ = true;
+        exit_.exited = WIFEXITED(st);
+        exit_.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+        exit_.signal = WIFSIGNALED(st) ? WTERMSIG(st) : 0;
+        return false;
+    }
+    return true;
+}
+
+Exit Kavrel::wait(int timeout_ms)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (running()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+            reaped_ = true;
+            exit_ = Exit{};
+            exit_.timed_out = true;
+            break;
+        }
+        sleep_ms(10);
+    }
+    if (reader_.joinable())
+        reader_.join();
+    return exit_;
+}
+
+std::string Kavrel::output()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return out_;
+}
+
+std::string Kavrel::errors()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return err_;
+}
+
+bool Kavrel::wait_window(int timeout_ms)
+{
+    if (!x_)
+        return false;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (std::chrono::steady_clock::now() < deadline && running()) {
+        std::string ids = capture("DISPLAY=" + x_->display() +
+                                  " xdotool search --name '^Kavrel' 2>/dev/null");
+        std::istringstream in(ids);
+        std::string id;
+        if (in >> id) {
+            window_ = id;
+            // Give the program a moment to map and draw after the title appears.
+            sleep_ms(300);
+            return true;
+        }
+        sleep_ms(50);
+    }
+    return false;
+}
+
+void Kavrel::xdotool(const std::string &args)
+{
+    if (!x_ || window_.empty())
+        return;
+    capture("DISPLAY=" + x_->display() + " xdotool windowfocus --sync " + window_ + " " + args +
+            " >/dev/null 2>&1");
+}
+
+void Kavrel::key_down(const std::string &keysym)
+{
+    xdotool("keydown " + quote(keysym));
+}
+
+void Kavrel::key_up(const std::string &keysym)
+{
+    xdotool("keyup " + quote(keysym));
+}
+
+void Kavrel::hold_key(const std::string &keysym, int ms)
+{
+    key_down(keysym);
+    sleep_ms(ms);
+    key_up(keysym);
+}
+
+Image Kavrel::screenshot()
+{
+    if (!x_ || window_.empty())
+        return Image{};
+    return parse_ppm(capture("import -display " + x_->display() + " -window " + window_ +
+                             " -depth 8 ppm:- 2>/dev/null"));
+}
+
+Run run(const WorkDir &dir, const std::vector<std::string> &args, const XServer *x, int timeout_ms,
+        const std::string &display_override)
+{
+    Kavrel k(dir, args, x, display_override);
+    Run r;
+    r.exit = k.wait(timeout_ms);
+    r.out = k.output();
+    return r;
+}
+
+}  // namespace e2e

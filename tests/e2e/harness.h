@@ -1,0 +1,122 @@
+// End-to-end harness: the real program, started in a temporary working directory under a
+// private Xvfb server, driven with xdotool and looked at through X screenshots.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace e2e {
+
+// Runs a shell command and returns its standard output.
+std::string capture(const std::string &command);
+
+struct Rgb {
+    uint8_t r, g, b;
+    bool operator==(const Rgb &o) const { return r == o.r && g == o.g && b == o.b; }
+};
+
+struct Image {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+    bool empty() const { return width == 0; }
+    Rgb at(int x, int y) const
+    {
+        size_t i = (static_cast<size_t>(y) * width + x) * 3;
+        return {rgb[i], rgb[i + 1], rgb[i + 2]};
+    }
+    bool same_pixels(const Image &o) const { return width == o.width && height == o.height && rgb == o.rgb; }
+};
+
+// Decodes any image file ImageMagick reads (BMP, PNG, ...).
+Image load_image(const std::string &path);
+
+// A private X server on a free display, started with -noreset and ready when constructed.
+class XServer {
+public:
+    XServer();
+    ~XServer();
+    XServer(const XServer &) = delete;
+    XServer &operator=(const XServer &) = delete;
+    const std::string &display() const { return display_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+// A temporary working directory, removed at destruction.
+class WorkDir {
+public:
+    WorkDir();
+    ~WorkDir();
+    const std::string &path() const { return path_; }
+    void write(const std::string &relative, const std::string &bytes) const;
+    void copy_in(const std::string &source, const std::string &relative) const;
+    bool exists(const std::string &relative) const;
+    std::string read(const std::string &relative) const;
+    long size(const std::string &relative) const;  // -1 when absent
+    std::vector<std::string> list(const std::string &prefix) const;  // sorted file names
+
+private:
+    std::string path_;
+};
+
+struct Exit {
+    bool exited = false;   // false: killed by a signal or still running at the timeout
+    int status = -1;       // exit status when exited
+    int signal = 0;        // terminating signal, if any
+    bool timed_out = false;
+};
+
+// The real build/kavrel with the given arguments. With no X server, DISPLAY is unset.
+class Kavrel {
+public:
+    // display_override, when given, is put into DISPLAY instead of the server's name.
+    Kavrel(const WorkDir &dir, const std::vector<std::string> &args, const XServer *x,
+           const std::string &display_override = "");
+    ~Kavrel();
+    Kavrel(const Kavrel &) = delete;
+    Kavrel &operator=(const Kavrel &) = delete;
+
+    // Waits for the program's window (titled "Kavrel ...") to appear; false on timeout or exit.
+    bool wait_window(int timeout_ms = 10000);
+    // Holds a key (an X keysym name such as "F12", "space", "Left", "1") for a while.
+    void hold_key(const std::string &keysym, int ms = 200);
+    void key_down(const std::string &keysym);
+    void key_up(const std::string &keysym);
+    // The window's contents.
+    Image screenshot();
+    bool running();
+    Exit wait(int timeout_ms = 10000);
+    std::string output();  // standard output so far (all of it once wait() has returned)
+    std::string errors();  // standard error so far
+
+private:
+    void xdotool(const std::string &args);
+    const XServer *x_;
+    std::string window_;
+    pid_t pid_ = -1;
+    int out_fd_ = -1, err_fd_ = -1;
+    std::thread reader_;
+    std::mutex mutex_;
+    std::string out_, err_;
+    Exit exit_;
+    bool reaped_ = false;
+};
+
+// Runs the program to completion without a window to interact with.
+struct Run {
+    Exit exit;
+    std::string out;
+};
+Run run(const WorkDir &dir, const std::vector<std::string> &args, const XServer *x,
+        int timeout_ms = 15000, const std::string &display_override = "");
+
+void sleep_ms(int ms);
+
+}  // namespace e2e

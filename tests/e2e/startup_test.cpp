@@ -1,0 +1,102 @@
+// The command line, the lookup's failure paths and the exits, byte for byte.
+#include <gtest/gtest.h>
+
+#include "harness.h"
+
+using namespace e2e;
+
+namespace {
+
+const std::string kUsage =
+    "\r\n"
+    "Kavrel v0.20 Win32\r\n"
+    "     Grown from an earlier arcade emulator and the work of its author\r\n"
+    "     Z80 core written by the Kavrel developers\r\n"
+    "     6502 core written by the Kavrel developers\r\n"
+    "     Current authors:\r\n"
+    "        The Kavrel developers\r\n"
+    "\r\n"
+    " Usage:    kavrel gamename [options]\r\n"
+    " Options:  -sound     : enable sound\r\n"
+    "           -keys      : display default key config\r\n"
+    "\r\n";
+
+const std::string kKeys =
+    "\r\nKavrel v0.20\r\n"
+    "\r\n  1               Player 1\r\n"
+    "  2               Player 2\r\n"
+    "  3               Insert Coin\r\n"
+    "  CTRL            Fire\r\n"
+    "  Up/Down         Up/Down\r\n"
+    "  Left/Right      Left/Right\r\n"
+    "  F5              Save State\r\n"
+    "  F6              Load State\r\n"
+    "  F12             Save Screenshot\r\n";
+
+const std::string kBanner =
+    "Kavrel v0.20 Win32\r\n"
+    "  Grown from an earlier arcade emulator and the work of its author.\r\n"
+    "  Z80 core written by the Kavrel developers\r\n"
+    "  6502 core written by the Kavrel developers\r\n"
+    "\r\n";
+
+const std::string kNoWindow =
+    "Unable to open the game window: no graphics display is available (is DISPLAY set to a "
+    "running X server?)\r\n";
+
+void expect_exit(const Run &r, int status, const std::string &out)
+{
+    EXPECT_TRUE(r.exit.exited) << "signal " << r.exit.signal << (r.exit.timed_out ? " (timed out)" : "");
+    EXPECT_EQ(r.exit.status, status);
+    EXPECT_EQ(r.out, out);
+}
+
+TEST(Startup, UsageAndKeyListingNeedNoDisplay)
+{
+    WorkDir dir;
+    expect_exit(run(dir, {}, nullptr), 1, kUsage);
+    expect_exit(run(dir, {"-keys"}, nullptr), 1, kKeys);
+    expect_exit(run(dir, {"invaders", "-keys"}, nullptr), 1, kKeys);
+    expect_exit(run(dir, {"invaders", "-sound", "-keys", "x"}, nullptr), 1, kKeys);
+}
+
+TEST(Startup, UnknownGamesAreNotSupported)
+{
+    XServer x;
+    WorkDir dir;
+    // Names match case-sensitively; beaminv and tester stay outside the table; the game
+    // name must come first.
+    for (const char *name : {"Invaders", "beaminv", "tester", "-sound", "nosuchgame"}) {
+        SCOPED_TRACE(name);
+        std::vector<std::string> args = {name};
+        if (std::string(name) == "-sound")
+            args.push_back("invaders");
+        expect_exit(run(dir, args, &x), 99, kBanner + "Game not supported\r\n");
+    }
+}
+
+TEST(Startup, MissingRomFilesFailTheDriver)
+{
+    XServer x;
+    WorkDir dir;
+    expect_exit(run(dir, {"invaders"}, &x), 99,
+                "Unable to open 'invaders/invaders.h'.\n" + kBanner +
+                    "An error occured Initializing driver\r\n");
+
+    // Three of the four files: the message names the fourth; unknown options are ignored.
+    for (const char *f : {"invaders.h", "invaders.g", "invaders.f"})
+        dir.write(std::string("roms/invaders/") + f, std::string(0x800, '\0'));
+    expect_exit(run(dir, {"invaders", "-whatever"}, &x), 99,
+                "Unable to open 'invaders/invaders.e'.\n" + kBanner +
+                    "An error occured Initializing driver\r\n");
+}
+
+TEST(Startup, NoDisplayGivesOneClearLineAndStatus99)
+{
+    WorkDir dir;
+    expect_exit(run(dir, {"invaders"}, nullptr), 99, kNoWindow);
+    // DISPLAY naming a server that does not exist.
+    expect_exit(run(dir, {"pong"}, nullptr, 15000, ":4242"), 99, kNoWindow);
+}
+
+}  // namespace
