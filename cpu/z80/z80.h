@@ -3,6 +3,7 @@
 // through the driver record.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -34,6 +35,7 @@ static_assert(offsetof(Z80Regs, PC) == 12 && offsetof(Z80Regs, SP) == 14);
 static_assert(offsetof(Z80Regs, AFalt) == 16 && offsetof(Z80Regs, BCalt) == 18);
 static_assert(offsetof(Z80Regs, DEalt) == 20 && offsetof(Z80Regs, HLalt) == 22);
 static_assert(offsetof(Z80Regs, IFF) == 24 && offsetof(Z80Regs, I) == 25);
+static_assert(offsetof(Z80Pair, B.l) == 0 && offsetof(Z80Pair, B.h) == 1);
 
 // IFF bits
 constexpr uint8_t IFF_ENABLED = 0x01;  // maskable interrupts accepted (IFF1)
@@ -50,10 +52,35 @@ constexpr uint8_t S_FLAG = 0x80, Z_FLAG = 0x40, H_FLAG = 0x10, P_FLAG = 0x04, V_
 constexpr uint16_t VECTOR_NONE = 0xFFFF;
 constexpr uint16_t VECTOR_NMI = 0x0066;
 
-// Flag tables indexed by an 8-bit result: parity, zero/sign, and both.
-extern const uint8_t PTable[256];
-extern const uint8_t ZSTable[256];
-extern const uint8_t PZSTable[256];
+// Flag tables indexed by an 8-bit result: parity, zero/sign, and both. Built at compile time.
+using Z80FlagTable = std::array<uint8_t, 256>;
+
+constexpr Z80FlagTable make_z80_flag_table(bool parity, bool zero_sign)
+{
+    Z80FlagTable t{};
+    for (int v = 0; v < 256; v++) {
+        uint8_t f = 0;
+        if (parity) {
+            int ones = 0;
+            for (int b = 0; b < 8; b++)
+                ones += (v >> b) & 1;
+            if (ones % 2 == 0)
+                f |= P_FLAG;
+        }
+        if (zero_sign) {
+            if (v == 0)
+                f |= Z_FLAG;
+            if (v & 0x80)
+                f |= S_FLAG;
+        }
+        t[v] = f;
+    }
+    return t;
+}
+
+inline constexpr Z80FlagTable PTable = make_z80_flag_table(true, false);
+inline constexpr Z80FlagTable ZSTable = make_z80_flag_table(false, true);
+inline constexpr Z80FlagTable PZSTable = make_z80_flag_table(true, true);
 
 extern Z80Regs R;          // the working register file
 extern int32_t IPeriod;    // loaded into ICount at entry and after every tick (10000)
@@ -70,8 +97,12 @@ void ResetZ80(Z80Regs *regs);
 // Copies regs into R and runs until CPURunning is cleared; returns PC at that moment.
 uint16_t Z80(Z80Regs regs);
 
-// Prefix groups: each fetches its own further bytes at PC.
+// Prefix groups: each fetches its own further bytes at PC and works on R. They are called by
+// the loop; calling one directly executes one prefixed instruction (without the loop's count).
 void CodesCB();
 void CodesED();
 void CodesDD();
 void CodesFD();
+// The four-byte DD CB d op and FD CB d op forms, called by CodesDD and CodesFD.
+void CodesDDCB();
+void CodesFDCB();

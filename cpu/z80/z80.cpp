@@ -1,0 +1,1072 @@
+// The Z80 core: the register file and counters, the execution loop with its periodic tick and
+// interrupt acceptance, and the four instruction groups (unprefixed, CB, ED, DD/FD with DD CB
+// and FD CB).
+//
+// Every instruction group is one 256-way switch whose cases are generated from one
+// description per group: exec_op<X, op> describes the unprefixed set, parameterised by the
+// register that stands for HL (HL itself, IX after DD, IY after FD), cb_op<op> the CB group,
+// ed_op<op> the ED group and xycb_op<X, op> the DD CB / FD CB group. The opcode fields follow
+// the usual Z80 decoding: x = bits 7-6, y = bits 5-3, z = bits 2-0, p = bits 5-4, q = bit 3.
+//
+// Time is counted in instructions: the loop lowers ICount once per instruction, and the driver
+// record's nmi runs every IPeriod + 1 instructions. Every fetch and every memory or port access
+// goes through the driver record.
+#include "cpu/z80/z80.h"
+
+#include <cstdio>
+
+#include "catalogue/driver.h"
+
+Z80Regs R;
+int32_t IPeriod = 10000;
+int32_t ICount = 0;
+uint8_t IntSync = 0;
+std::atomic<uint8_t> IFlag{0};
+std::atomic<uint8_t> IType{1};
+uint8_t TrapBadOps = 0;
+uint8_t CPURunning = 0;
+
+#define Z80_INLINE [[gnu::always_inline]] inline
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Bus. The loop caches the record's four access operations at entry (the record does not
+// change while a game runs); every access still calls them.
+
+struct Bus {
+    uint8_t (*rdmem)(uint16_t);
+    void (*wrmem)(uint16_t, uint8_t);
+    uint8_t (*doin)(uint8_t);
+    void (*doout)(uint8_t, uint8_t);
+};
+Bus bus;
+
+void load_bus()
+{
+    bus.rdmem = driver->rdmem;
+    bus.wrmem = driver->wrmem;
+    bus.doin = driver->doin;
+    bus.doout = driver->doout;
+}
+
+Z80_INLINE uint8_t rd(uint16_t a) { return bus.rdmem(a); }
+Z80_INLINE void wr(uint16_t a, uint8_t v) { bus.wrmem(a, v); }
+Z80_INLINE uint8_t in(uint8_t port) { return bus.doin(port); }
+Z80_INLINE void out(uint8_t port, uint8_t v) { bus.doout(port, v); }
+
+// The byte at PC, then PC + 1.
+Z80_INLINE uint8_t fetch()
+{
+    uint8_t b = rd(R.PC.W);
+    R.PC.W++;
+    return b;
+}
+
+// A 16-bit operand at PC, low byte first.
+Z80_INLINE uint16_t fetch16()
+{
+    uint8_t lo = fetch();
+    uint8_t hi = fetch();
+    return static_cast<uint16_t>(lo | hi << 8);
+}
+
+Z80_INLINE uint16_t rd16(uint16_t a)
+{
+    uint8_t lo = rd(a);
+    uint8_t hi = rd(static_cast<uint16_t>(a + 1));
+    return static_cast<uint16_t>(lo | hi << 8);
+}
+
+Z80_INLINE void wr16(uint16_t a, uint16_t v)
+{
+    wr(a, static_cast<uint8_t>(v));
+    wr(static_cast<uint16_t>(a + 1), static_cast<uint8_t>(v >> 8));
+}
+
+// High byte at SP - 1 first, low byte at SP - 2 second.
+Z80_INLINE void push(uint16_t v)
+{
+    R.SP.W--;
+    wr(R.SP.W, static_cast<uint8_t>(v >> 8));
+    R.SP.W--;
+    wr(R.SP.W, static_cast<uint8_t>(v));
+}
+
+// Low byte at SP first, high byte at SP + 1 second.
+Z80_INLINE uint16_t pop()
+{
+    uint8_t lo = rd(R.SP.W);
+    R.SP.W++;
+    uint8_t hi = rd(R.SP.W);
+    R.SP.W++;
+    return static_cast<uint16_t>(lo | hi << 8);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Registers
+
+Z80_INLINE uint8_t &A() { return R.AF.B.h; }
+Z80_INLINE uint8_t &F() { return R.AF.B.l; }
+
+// Which register stands for HL: HL itself in the unprefixed group, IX after DD, IY after FD.
+enum class Ix { HL, IX, IY };
+
+template <Ix X>
+Z80_INLINE Z80Pair &xreg()
+{
+    if constexpr (X == Ix::HL)
+        return R.HL;
+    else if constexpr (X == Ix::IX)
+        return R.IX;
+    else
+        return R.IY;
+}
+
+// The 8-bit register of an r field: B C D E H L - A (6 is the memory operand, handled by the
+// instructions themselves). Under a prefix H and L are the halves of the index register.
+template <Ix X, int r>
+Z80_INLINE uint8_t &reg8()
+{
+    static_assert(r != 6 && r >= 0 && r <= 7);
+    if constexpr (r == 0)
+        return R.BC.B.h;
+    else if constexpr (r == 1)
+        return R.BC.B.l;
+    else if constexpr (r == 2)
+        return R.DE.B.h;
+    else if constexpr (r == 3)
+        return R.DE.B.l;
+    else if constexpr (r == 4)
+        return xreg<X>().B.h;
+    else if constexpr (r == 5)
+        return xreg<X>().B.l;
+    else
+        return R.AF.B.h;
+}
+
+// Register pairs of a p field: BC DE HL SP (rp) and BC DE HL AF (rp2).
+template <Ix X, int p>
+Z80_INLINE Z80Pair &rp()
+{
+    if constexpr (p == 0)
+        return R.BC;
+    else if constexpr (p == 1)
+        return R.DE;
+    else if constexpr (p == 2)
+        return xreg<X>();
+    else
+        return R.SP;
+}
+
+template <Ix X, int p>
+Z80_INLINE Z80Pair &rp2()
+{
+    if constexpr (p == 3)
+        return R.AF;
+    else
+        return rp<X, p>();
+}
+
+// Address of the memory operand: (HL), or (IX+d) / (IY+d) with d fetched here.
+template <Ix X>
+Z80_INLINE uint16_t mem_addr()
+{
+    if constexpr (X == Ix::HL) {
+        return R.HL.W;
+    } else {
+        int8_t d = static_cast<int8_t>(fetch());
+        return static_cast<uint16_t>(xreg<X>().W + d);
+    }
+}
+
+// Condition codes NZ Z NC C PO PE P M.
+template <int cc>
+Z80_INLINE bool cond()
+{
+    constexpr uint8_t mask[8] = {Z_FLAG, Z_FLAG, C_FLAG, C_FLAG, P_FLAG, P_FLAG, S_FLAG, S_FLAG};
+    bool set = (F() & mask[cc]) != 0;
+    return (cc & 1) ? set : !set;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Arithmetic and flags. F bits 0x20 and 0x08 are never computed: rules that build F from the
+// tables leave them 0, rules that change single flags keep them.
+
+constexpr uint8_t KEEP_SZP = S_FLAG | Z_FLAG | P_FLAG | 0x28;  // H, N and C recomputed
+
+Z80_INLINE void add8(uint8_t v, unsigned carry)
+{
+    unsigned a = A();
+    unsigned r = a + v + carry;
+    F() = static_cast<uint8_t>(ZSTable[r & 0xFF] | ((a ^ v ^ r) & H_FLAG) |
+                               (((a ^ r) & (v ^ r) & 0x80) >> 5) | (r >> 8));
+    A() = static_cast<uint8_t>(r);
+}
+
+// SUB, SBC and CP; CP leaves A alone.
+template <bool store>
+Z80_INLINE void sub8(uint8_t v, unsigned carry)
+{
+    unsigned a = A();
+    unsigned r = a - v - carry;
+    F() = static_cast<uint8_t>(ZSTable[r & 0xFF] | ((a ^ v ^ r) & H_FLAG) |
+                               (((a ^ v) & (a ^ r) & 0x80) >> 5) | N_FLAG | ((r >> 8) & C_FLAG));
+    if constexpr (store)
+        A() = static_cast<uint8_t>(r);
+}
+
+// ADD ADC SUB SBC AND XOR OR CP, by the y field.
+template <int op>
+Z80_INLINE void alu(uint8_t v)
+{
+    if constexpr (op == 0) {
+        add8(v, 0);
+    } else if constexpr (op == 1) {
+        add8(v, F() & C_FLAG);
+    } else if constexpr (op == 2) {
+        sub8<true>(v, 0);
+    } else if constexpr (op == 3) {
+        sub8<true>(v, F() & C_FLAG);
+    } else if constexpr (op == 4) {
+        A() &= v;
+        F() = PZSTable[A()] | H_FLAG;
+    } else if constexpr (op == 5) {
+        A() ^= v;
+        F() = PZSTable[A()];
+    } else if constexpr (op == 6) {
+        A() |= v;
+        F() = PZSTable[A()];
+    } else {
+        sub8<false>(v, 0);
+    }
+}
+
+Z80_INLINE uint8_t inc8(uint8_t v)
+{
+    uint8_t r = static_cast<uint8_t>(v + 1);
+    F() = static_cast<uint8_t>((F() & C_FLAG) | ZSTable[r] | ((r & 0x0F) ? 0 : H_FLAG) |
+                               (r == 0x80 ? V_FLAG : 0));
+    return r;
+}
+
+Z80_INLINE uint8_t dec8(uint8_t v)
+{
+    uint8_t r = static_cast<uint8_t>(v - 1);
+    F() = static_cast<uint8_t>((F() & C_FLAG) | N_FLAG | ZSTable[r] |
+                               ((r & 0x0F) == 0x0F ? H_FLAG : 0) | (r == 0x7F ? V_FLAG : 0));
+    return r;
+}
+
+// ADD HL,rr (and ADD IX,rr / ADD IY,rr): H from bit 11, C from bit 15, S Z P/V kept.
+Z80_INLINE void add16(Z80Pair &d, uint16_t v)
+{
+    unsigned a = d.W;
+    unsigned r = a + v;
+    F() = static_cast<uint8_t>((F() & KEEP_SZP) | (((a ^ v ^ r) >> 8) & H_FLAG) | (r >> 16));
+    d.W = static_cast<uint16_t>(r);
+}
+
+Z80_INLINE void adc16(uint16_t v)
+{
+    unsigned hl = R.HL.W;
+    unsigned sum = hl + v + (F() & C_FLAG);
+    unsigned r = sum & 0xFFFF;
+    F() = static_cast<uint8_t>(((sum >> 16) & C_FLAG) | (((~(hl ^ v) & (v ^ r)) >> 13) & V_FLAG) |
+                               (((hl ^ v ^ r) >> 8) & H_FLAG) | ((r >> 8) & S_FLAG) |
+                               (r ? 0 : Z_FLAG));
+    R.HL.W = static_cast<uint16_t>(r);
+}
+
+Z80_INLINE void sbc16(uint16_t v)
+{
+    unsigned hl = R.HL.W;
+    unsigned diff = hl - v - (F() & C_FLAG);
+    unsigned r = diff & 0xFFFF;
+    F() = static_cast<uint8_t>(((diff >> 16) & C_FLAG) | N_FLAG |
+                               ((((hl ^ v) & (hl ^ r)) >> 13) & V_FLAG) |
+                               (((hl ^ v ^ r) >> 8) & H_FLAG) | ((r >> 8) & S_FLAG) |
+                               (r ? 0 : Z_FLAG));
+    R.HL.W = static_cast<uint16_t>(r);
+}
+
+// DAA: H is always cleared and N kept; after a subtraction only H and C choose the correction.
+Z80_INLINE void daa()
+{
+    uint8_t a = A();
+    uint8_t f = F();
+    unsigned lo = a & 0x0F;
+    uint8_t add, carry;
+    if (!(f & N_FLAG)) {
+        if (f & C_FLAG) {
+            add = (f & H_FLAG) || lo > 9 ? 0x66 : 0x60;
+            carry = 1;
+        } else if (f & H_FLAG) {
+            carry = a >= 0xA0;
+            add = carry ? 0x66 : 0x06;
+        } else if (lo <= 9) {
+            carry = a >= 0xA0;
+            add = carry ? 0x60 : 0x00;
+        } else {
+            carry = a >= 0x90;
+            add = carry ? 0x66 : 0x06;
+        }
+    } else {
+        static constexpr uint8_t sub_add[4] = {0x00, 0xFA, 0xA0, 0x9A};  // by C, H
+        carry = f & C_FLAG;
+        add = sub_add[(carry << 1) | ((f & H_FLAG) ? 1 : 0)];
+    }
+    a = static_cast<uint8_t>(a + add);
+    A() = a;
+    F() = static_cast<uint8_t>(PZSTable[a] | (f & N_FLAG) | carry);
+}
+
+// Rotates and shifts of the CB groups, by the y field: RLC RRC RL RR SLA SRA SLL SRL.
+// F becomes the new carry plus S, Z and parity of the result.
+template <int kind>
+Z80_INLINE uint8_t rot(uint8_t v)
+{
+    unsigned r, c;
+    if constexpr (kind == 0) {
+        c = v >> 7;
+        r = (v << 1) | c;
+    } else if constexpr (kind == 1) {
+        c = v & 1;
+        r = (v >> 1) | (c << 7);
+    } else if constexpr (kind == 2) {
+        c = v >> 7;
+        r = (v << 1) | (F() & C_FLAG);
+    } else if constexpr (kind == 3) {
+        c = v & 1;
+        r = (v >> 1) | ((F() & C_FLAG) << 7);
+    } else if constexpr (kind == 4) {
+        c = v >> 7;
+        r = v << 1;
+    } else if constexpr (kind == 5) {
+        c = v & 1;
+        r = (v >> 1) | (v & 0x80);
+    } else if constexpr (kind == 6) {
+        c = v >> 7;
+        r = (v << 1) | 1;
+    } else {
+        c = v & 1;
+        r = v >> 1;
+    }
+    uint8_t result = static_cast<uint8_t>(r);
+    F() = static_cast<uint8_t>(PZSTable[result] | c);
+    return result;
+}
+
+// BIT b: Z is the inverse of the bit, H set, N clear; S, P/V, C and bits 0x20/0x08 kept.
+template <int b>
+Z80_INLINE void bit(uint8_t v)
+{
+    F() = static_cast<uint8_t>((F() & 0xBD) | H_FLAG | ((v & (1 << b)) ? 0 : Z_FLAG));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Instructions shared by several groups
+
+Z80_INLINE void halt()
+{
+    // Re-executed until an interrupt is accepted; a no-operation with interrupts disabled.
+    if (R.IFF & IFF_ENABLED) {
+        R.PC.W--;
+        R.IFF |= IFF_HALTED;
+    }
+}
+
+// A prefix followed by another prefix: the first one is dropped, the loop fetches the second
+// again, and the run still counts as one instruction.
+Z80_INLINE void repeat_prefix()
+{
+    R.PC.W--;
+    ICount++;
+}
+
+// Charge of the repeating block instructions: n elements at once, never below 1.
+Z80_INLINE void charge(int32_t n)
+{
+    if (ICount > n)
+        ICount -= n;
+    else
+        ICount = 1;
+}
+
+[[gnu::cold, gnu::noinline]] void report_ed(uint8_t op)
+{
+    printf("Unrecognized instruction: ED %X at PC=%hX\n", static_cast<unsigned>(op),
+           static_cast<unsigned short>(R.PC.W - 2));
+}
+
+template <Ix X>
+[[gnu::cold, gnu::noinline]] void report_index(uint8_t op)
+{
+    const char *fmt = X == Ix::IX ? "Unrecognized instruction: DD %X at PC=%hX\n"
+                                   : "Unrecognized instruction: FD %X at PC=%hX\n";
+    printf(fmt, static_cast<unsigned>(op), static_cast<unsigned short>(R.PC.W - 2));
+}
+
+template <Ix X>
+[[gnu::cold, gnu::noinline]] void report_index_cb(uint8_t d, uint8_t op)
+{
+    const char *fmt = X == Ix::IX ? "Unrecognized instruction: DD CB %X %X at PC=%hX\n"
+                                   : "Unrecognized instruction: FD CB %X %X at PC=%hX\n";
+    printf(fmt, static_cast<unsigned>(d), static_cast<unsigned>(op),
+           static_cast<unsigned short>(R.PC.W - 4));
+}
+
+// ---------------------------------------------------------------------------------------------
+// One 256-way switch per group, a case per byte value, generated from the group's description.
+
+#define Z80_R4(M, n) M(n) M((n) + 1) M((n) + 2) M((n) + 3)
+#define Z80_R16(M, n) Z80_R4(M, n) Z80_R4(M, (n) + 4) Z80_R4(M, (n) + 8) Z80_R4(M, (n) + 12)
+#define Z80_R64(M, n) Z80_R16(M, n) Z80_R16(M, (n) + 16) Z80_R16(M, (n) + 32) Z80_R16(M, (n) + 48)
+#define Z80_R256(M) Z80_R64(M, 0) Z80_R64(M, 64) Z80_R64(M, 128) Z80_R64(M, 192)
+
+void cb_group();
+void ed_group();
+template <Ix X>
+void index_group();
+template <Ix X>
+void index_cb_group();
+
+// ---------------------------------------------------------------------------------------------
+// Unprefixed instructions, and their DD / FD forms: X names the register standing for HL.
+// Under a prefix, H, L and HL become the index halves and the index register, and (HL) becomes
+// (IX+d) -- except that an instruction with a memory operand names the real H and L, and
+// EX DE,HL and EXX keep the real HL.
+
+template <Ix X, int op>
+Z80_INLINE void exec_op()
+{
+    constexpr int x = op >> 6, y = (op >> 3) & 7, z = op & 7, p = y >> 1, q = y & 1;
+    constexpr bool prefixed = X != Ix::HL;
+
+    if constexpr (x == 0) {
+        if constexpr (z == 0) {
+            if constexpr (y == 0) {
+                // NOP
+            } else if constexpr (y == 1) {  // EX AF,AF'
+                uint16_t t = R.AF.W;
+                R.AF.W = R.AFalt.W;
+                R.AFalt.W = t;
+            } else if constexpr (y == 2) {  // DJNZ e
+                if (--R.BC.B.h != 0) {
+                    int8_t e = static_cast<int8_t>(fetch());
+                    R.PC.W = static_cast<uint16_t>(R.PC.W + e);
+                } else {
+                    R.PC.W++;
+                }
+            } else if constexpr (y == 3) {  // JR e
+                int8_t e = static_cast<int8_t>(fetch());
+                R.PC.W = static_cast<uint16_t>(R.PC.W + e);
+            } else {  // JR cc,e
+                if (cond<y - 4>()) {
+                    int8_t e = static_cast<int8_t>(fetch());
+                    R.PC.W = static_cast<uint16_t>(R.PC.W + e);
+                } else {
+                    R.PC.W++;
+                }
+            }
+        } else if constexpr (z == 1) {
+            if constexpr (q == 0)  // LD rr,nn
+                rp<X, p>().W = fetch16();
+            else  // ADD HL,rr
+                add16(xreg<X>(), rp<X, p>().W);
+        } else if constexpr (z == 2) {
+            if constexpr (q == 0) {
+                if constexpr (p == 0) {
+                    wr(R.BC.W, A());
+                } else if constexpr (p == 1) {
+                    wr(R.DE.W, A());
+                } else if constexpr (p == 2) {
+                    uint16_t a = fetch16();
+                    wr16(a, xreg<X>().W);
+                } else {
+                    uint16_t a = fetch16();
+                    wr(a, A());
+                }
+            } else {
+                if constexpr (p == 0) {
+                    A() = rd(R.BC.W);
+                } else if constexpr (p == 1) {
+                    A() = rd(R.DE.W);
+                } else if constexpr (p == 2) {
+                    uint16_t a = fetch16();
+                    xreg<X>().W = rd16(a);
+                } else {
+                    uint16_t a = fetch16();
+                    A() = rd(a);
+                }
+            }
+        } else if constexpr (z == 3) {  // INC rr, DEC rr
+            if constexpr (q == 0)
+                rp<X, p>().W++;
+            else
+                rp<X, p>().W--;
+        } else if constexpr (z == 4 || z == 5) {  // INC r, DEC r
+            if constexpr (y == 6) {
+                uint16_t a = mem_addr<X>();
+                uint8_t v = rd(a);
+                v = z == 4 ? inc8(v) : dec8(v);
+                wr(a, v);
+            } else {
+                uint8_t &r = reg8<X, y>();
+                r = z == 4 ? inc8(r) : dec8(r);
+            }
+        } else if constexpr (z == 6) {  // LD r,n
+            if constexpr (y == 6) {
+                uint16_t a = mem_addr<X>();  // the displacement comes before n
+                uint8_t n = fetch();
+                wr(a, n);
+            } else {
+                reg8<X, y>() = fetch();
+            }
+        } else {
+            if constexpr (y == 0) {  // RLCA
+                uint8_t a = A();
+                A() = static_cast<uint8_t>((a << 1) | (a >> 7));
+                F() = static_cast<uint8_t>((F() & KEEP_SZP) | (a >> 7));
+            } else if constexpr (y == 1) {  // RRCA
+                uint8_t a = A();
+                A() = static_cast<uint8_t>((a >> 1) | (a << 7));
+                F() = static_cast<uint8_t>((F() & KEEP_SZP) | (a & 1));
+            } else if constexpr (y == 2) {  // RLA
+                uint8_t a = A();
+                A() = static_cast<uint8_t>((a << 1) | (F() & C_FLAG));
+                F() = static_cast<uint8_t>((F() & KEEP_SZP) | (a >> 7));
+            } else if constexpr (y == 3) {  // RRA
+                uint8_t a = A();
+                A() = static_cast<uint8_t>((a >> 1) | ((F() & C_FLAG) << 7));
+                F() = static_cast<uint8_t>((F() & KEEP_SZP) | (a & 1));
+            } else if constexpr (y == 4) {
+                daa();
+            } else if constexpr (y == 5) {  // CPL
+                A() = static_cast<uint8_t>(~A());
+                F() |= H_FLAG | N_FLAG;
+            } else if constexpr (y == 6) {  // SCF
+                F() = static_cast<uint8_t>((F() & KEEP_SZP) | C_FLAG);
+            } else {  // CCF
+                uint8_t c = F() & C_FLAG;
+                F() = static_cast<uint8_t>((F() & KEEP_SZP) | (c << 4) | (c ^ 1));
+            }
+        }
+    } else if constexpr (x == 1) {
+        if constexpr (op == 0x76) {
+            halt();
+        } else if constexpr (z == 6) {  // LD r,(HL): the real H and L
+            uint16_t a = mem_addr<X>();
+            reg8<Ix::HL, y>() = rd(a);
+        } else if constexpr (y == 6) {  // LD (HL),r
+            uint16_t a = mem_addr<X>();
+            wr(a, reg8<Ix::HL, z>());
+        } else {
+            reg8<X, y>() = reg8<X, z>();
+        }
+    } else if constexpr (x == 2) {
+        if constexpr (z == 6)
+            alu<y>(rd(mem_addr<X>()));
+        else
+            alu<y>(reg8<X, z>());
+    } else {
+        if constexpr (z == 0) {  // RET cc
+            if (cond<y>())
+                R.PC.W = pop();
+        } else if constexpr (z == 1) {
+            if constexpr (q == 0) {  // POP rr
+                rp2<X, p>().W = pop();
+            } else if constexpr (p == 0) {  // RET
+                R.PC.W = pop();
+            } else if constexpr (p == 1) {  // EXX
+                uint16_t t = R.BC.W;
+                R.BC.W = R.BCalt.W;
+                R.BCalt.W = t;
+                t = R.DE.W;
+                R.DE.W = R.DEalt.W;
+                R.DEalt.W = t;
+                t = R.HL.W;
+                R.HL.W = R.HLalt.W;
+                R.HLalt.W = t;
+            } else if constexpr (p == 2) {  // JP (HL)
+                R.PC.W = xreg<X>().W;
+            } else {  // LD SP,HL
+                R.SP.W = xreg<X>().W;
+            }
+        } else if constexpr (z == 2) {  // JP cc,nn
+            if (cond<y>())
+                R.PC.W = fetch16();
+            else
+                R.PC.W = static_cast<uint16_t>(R.PC.W + 2);
+        } else if constexpr (z == 3) {
+            if constexpr (y == 0) {  // JP nn
+                R.PC.W = fetch16();
+            } else if constexpr (y == 1) {
+                if constexpr (prefixed)
+                    index_cb_group<X>();
+                else
+                    cb_group();
+            } else if constexpr (y == 2) {  // OUT (n),A
+                uint8_t n = fetch();
+                out(n, A());
+            } else if constexpr (y == 3) {  // IN A,(n)
+                uint8_t n = fetch();
+                A() = in(n);
+            } else if constexpr (y == 4) {  // EX (SP),HL
+                uint16_t sp = R.SP.W;
+                uint8_t l = rd(sp);
+                wr(sp, xreg<X>().B.l);
+                xreg<X>().B.l = l;
+                uint8_t h = rd(static_cast<uint16_t>(sp + 1));
+                wr(static_cast<uint16_t>(sp + 1), xreg<X>().B.h);
+                xreg<X>().B.h = h;
+            } else if constexpr (y == 5) {  // EX DE,HL
+                uint16_t t = R.DE.W;
+                R.DE.W = R.HL.W;
+                R.HL.W = t;
+            } else if constexpr (y == 6) {  // DI
+                R.IFF &= static_cast<uint8_t>(~IFF_ENABLED);
+            } else {  // EI, effective at once
+                R.IFF |= IFF_ENABLED;
+            }
+        } else if constexpr (z == 4) {  // CALL cc,nn
+            if (cond<y>()) {
+                uint16_t nn = fetch16();
+                push(R.PC.W);
+                R.PC.W = nn;
+            } else {
+                R.PC.W = static_cast<uint16_t>(R.PC.W + 2);
+            }
+        } else if constexpr (z == 5) {
+            if constexpr (q == 0) {  // PUSH rr
+                push(rp2<X, p>().W);
+            } else if constexpr (p == 0) {  // CALL nn
+                uint16_t nn = fetch16();
+                push(R.PC.W);
+                R.PC.W = nn;
+            } else if constexpr (p == 2) {  // ED
+                if constexpr (prefixed) {
+                    // DD ED is not an instruction: both bytes are consumed, nothing else
+                    if (TrapBadOps)
+                        report_index<X>(0xED);
+                } else {
+                    ed_group();
+                }
+            } else {  // DD, FD
+                if constexpr (prefixed)
+                    repeat_prefix();
+                else
+                    index_group<p == 1 ? Ix::IX : Ix::IY>();
+            }
+        } else if constexpr (z == 6) {  // ALU A,n
+            alu<y>(fetch());
+        } else {  // RST
+            push(R.PC.W);
+            R.PC.W = y * 8;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// CB group: rotates and shifts, BIT, RES, SET on a register or on (HL).
+
+template <int op>
+Z80_INLINE void cb_op()
+{
+    constexpr int x = op >> 6, y = (op >> 3) & 7, z = op & 7;
+    if constexpr (z == 6) {
+        uint16_t a = R.HL.W;
+        uint8_t v = rd(a);
+        if constexpr (x == 0)
+            wr(a, rot<y>(v));
+        else if constexpr (x == 1)
+            bit<y>(v);
+        else if constexpr (x == 2)
+            wr(a, static_cast<uint8_t>(v & ~(1 << y)));
+        else
+            wr(a, static_cast<uint8_t>(v | (1 << y)));
+    } else {
+        uint8_t &r = reg8<Ix::HL, z>();
+        if constexpr (x == 0)
+            r = rot<y>(r);
+        else if constexpr (x == 1)
+            bit<y>(r);
+        else if constexpr (x == 2)
+            r = static_cast<uint8_t>(r & ~(1 << y));
+        else
+            r = static_cast<uint8_t>(r | (1 << y));
+    }
+}
+
+void cb_group()
+{
+    uint8_t op = fetch();
+    switch (op) {
+#define Z80_CASE(n) \
+    case (n):       \
+        cb_op<(n)>(); \
+        break;
+        Z80_R256(Z80_CASE)
+#undef Z80_CASE
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// DD CB d op / FD CB d op: the CB operations on (IX+d), (IY+d). Only the forms whose low three
+// bits are 6 are recognised, and every BIT encoding; no result is copied into a register.
+
+template <Ix X, int op>
+Z80_INLINE void xycb_op(uint16_t a, uint8_t d)
+{
+    constexpr int x = op >> 6, y = (op >> 3) & 7, z = op & 7;
+    if constexpr (x == 1) {
+        bit<y>(rd(a));
+    } else if constexpr (z != 6) {
+        if (TrapBadOps)
+            report_index_cb<X>(d, op);
+    } else {
+        uint8_t v = rd(a);
+        if constexpr (x == 0)
+            wr(a, rot<y>(v));
+        else if constexpr (x == 2)
+            wr(a, static_cast<uint8_t>(v & ~(1 << y)));
+        else
+            wr(a, static_cast<uint8_t>(v | (1 << y)));
+    }
+}
+
+template <Ix X>
+void index_cb_group()
+{
+    uint8_t d = fetch();
+    uint8_t op = fetch();
+    uint16_t a = static_cast<uint16_t>(xreg<X>().W + static_cast<int8_t>(d));
+    switch (op) {
+#define Z80_CASE(n)             \
+    case (n):                   \
+        xycb_op<X, (n)>(a, d); \
+        break;
+        Z80_R256(Z80_CASE)
+#undef Z80_CASE
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// DD / FD groups: the unprefixed description with IX or IY for HL.
+
+template <Ix X>
+void index_group()
+{
+    uint8_t op = fetch();
+    switch (op) {
+#define Z80_CASE(n)        \
+    case (n):              \
+        exec_op<X, (n)>(); \
+        break;
+        Z80_R256(Z80_CASE)
+#undef Z80_CASE
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// ED group
+
+// Single steps of the block instructions; dir is +1 or -1.
+template <int dir>
+Z80_INLINE void ld_step()
+{
+    uint8_t b = rd(R.HL.W);
+    R.HL.W = static_cast<uint16_t>(R.HL.W + dir);
+    wr(R.DE.W, b);
+    R.DE.W = static_cast<uint16_t>(R.DE.W + dir);
+    R.BC.W--;
+}
+
+// Also sets F by the CPI rule; the caller reads Z for a match.
+template <int dir>
+Z80_INLINE void cp_step()
+{
+    uint8_t b = rd(R.HL.W);
+    R.HL.W = static_cast<uint16_t>(R.HL.W + dir);
+    uint8_t a = A();
+    uint8_t d = static_cast<uint8_t>(a - b);
+    R.BC.W--;
+    F() = static_cast<uint8_t>((F() & C_FLAG) | N_FLAG | ZSTable[d] | ((a ^ b ^ d) & H_FLAG) |
+                               (R.BC.W ? V_FLAG : 0));
+}
+
+template <int dir>
+Z80_INLINE void in_step()
+{
+    uint8_t b = in(R.BC.B.l);
+    wr(R.HL.W, b);
+    R.HL.W = static_cast<uint16_t>(R.HL.W + dir);
+    R.BC.B.h--;
+}
+
+template <int dir>
+Z80_INLINE void out_step()
+{
+    uint8_t b = rd(R.HL.W);
+    R.HL.W = static_cast<uint16_t>(R.HL.W + dir);
+    out(R.BC.B.l, b);
+    R.BC.B.h--;
+}
+
+// y = 4 (I), 5 (D), 6 (IR), 7 (DR); z = 0 LD, 1 CP, 2 IN, 3 OUT.
+template <int y, int z>
+Z80_INLINE void block()
+{
+    constexpr int dir = (y & 1) ? -1 : 1;
+    constexpr bool repeat = y >= 6;
+    constexpr uint8_t KEEP_LD = S_FLAG | Z_FLAG | C_FLAG | 0x28;
+    if constexpr (z == 0) {
+        if constexpr (repeat) {
+            charge(R.BC.W);
+            do
+                ld_step<dir>();
+            while (R.BC.W != 0);
+            F() &= KEEP_LD;
+        } else {
+            ld_step<dir>();
+            F() = static_cast<uint8_t>((F() & KEEP_LD) | (R.BC.W ? V_FLAG : 0));
+        }
+    } else if constexpr (z == 1) {
+        if constexpr (repeat) {
+            do
+                cp_step<dir>();
+            while (R.BC.W != 0 && !(F() & Z_FLAG));
+        } else {
+            cp_step<dir>();
+        }
+    } else {
+        if constexpr (repeat) {
+            charge(R.BC.B.h);
+            do {
+                if constexpr (z == 2)
+                    in_step<dir>();
+                else
+                    out_step<dir>();
+            } while (R.BC.B.h != 0);
+        } else {
+            if constexpr (z == 2)
+                in_step<dir>();
+            else
+                out_step<dir>();
+        }
+        F() = static_cast<uint8_t>(N_FLAG | (R.BC.B.h ? 0 : Z_FLAG));
+    }
+}
+
+template <int op>
+Z80_INLINE void ed_op()
+{
+    constexpr int x = op >> 6, y = (op >> 3) & 7, z = op & 7, p = y >> 1, q = y & 1;
+    constexpr bool known_x1 =
+        x == 1 && !(z == 1 && y == 6) && !(z == 4 && op != 0x44) &&
+        !(z == 5 && op != 0x45 && op != 0x4D) && !(z == 6 && op != 0x46 && op != 0x56 && op != 0x5E) &&
+        !(z == 7 && y >= 6);
+
+    if constexpr (known_x1) {
+        if constexpr (z == 0) {  // IN r,(C); IN (C) sets flags only
+            uint8_t b = in(R.BC.B.l);
+            if constexpr (y != 6)
+                reg8<Ix::HL, y>() = b;
+            F() = static_cast<uint8_t>((F() & C_FLAG) | PZSTable[b]);
+        } else if constexpr (z == 1) {  // OUT (C),r
+            out(R.BC.B.l, reg8<Ix::HL, y>());
+        } else if constexpr (z == 2) {
+            if constexpr (q == 0)
+                sbc16(rp<Ix::HL, p>().W);
+            else
+                adc16(rp<Ix::HL, p>().W);
+        } else if constexpr (z == 3) {
+            uint16_t a = fetch16();
+            if constexpr (q == 0)
+                wr16(a, rp<Ix::HL, p>().W);
+            else
+                rp<Ix::HL, p>().W = rd16(a);
+        } else if constexpr (z == 4) {  // NEG
+            uint8_t v = A();
+            uint8_t r = static_cast<uint8_t>(0 - v);
+            F() = static_cast<uint8_t>(ZSTable[r] | ((v ^ r) & H_FLAG) | (v == 0x80 ? V_FLAG : 0) |
+                                       N_FLAG | (v != 0 ? C_FLAG : 0));
+            A() = r;
+        } else if constexpr (z == 5) {
+            if constexpr (op == 0x45)  // RETN
+                R.IFF = static_cast<uint8_t>((R.IFF & ~IFF_ENABLED) |
+                                             ((R.IFF & IFF_SAVED) ? IFF_ENABLED : 0));
+            R.PC.W = pop();  // RETI only returns
+        } else if constexpr (z == 6) {  // IM 0, 1, 2
+            uint8_t iff = R.IFF & static_cast<uint8_t>(~(IFF_MODE1 | IFF_MODE2));
+            if constexpr (op == 0x56)
+                iff |= IFF_MODE1;
+            else if constexpr (op == 0x5E)
+                iff |= IFF_MODE2;
+            R.IFF = iff;
+        } else {
+            if constexpr (y == 0) {  // LD I,A
+                R.I = A();
+            } else if constexpr (y == 1) {
+                // LD R,A: there is no refresh register to write
+            } else if constexpr (y == 2 || y == 3) {  // LD A,I; LD A,R
+                if constexpr (y == 2)
+                    A() = R.I;
+                else
+                    A() = static_cast<uint8_t>(0 - static_cast<uint8_t>(ICount));
+                F() = static_cast<uint8_t>((F() & C_FLAG) | ZSTable[A()] |
+                                           ((R.IFF & IFF_ENABLED) ? V_FLAG : 0));
+            } else if constexpr (y == 4) {  // RRD
+                uint16_t a = R.HL.W;
+                uint8_t m = rd(a);
+                wr(a, static_cast<uint8_t>((m >> 4) | (A() << 4)));
+                A() = static_cast<uint8_t>((A() & 0xF0) | (m & 0x0F));
+                F() = static_cast<uint8_t>((F() & C_FLAG) | PZSTable[A()]);
+            } else {  // RLD
+                uint16_t a = R.HL.W;
+                uint8_t m = rd(a);
+                wr(a, static_cast<uint8_t>((m << 4) | (A() & 0x0F)));
+                A() = static_cast<uint8_t>((A() & 0xF0) | (m >> 4));
+                F() = static_cast<uint8_t>((F() & C_FLAG) | PZSTable[A()]);
+            }
+        }
+    } else if constexpr (x == 2 && y >= 4 && z <= 3) {
+        block<y, z>();
+    } else if constexpr (op == 0xED) {
+        repeat_prefix();
+    } else if constexpr (op == 0xFE) {
+        // Hook into the board driver; without one a two-byte no-operation.
+        if (driver->patch)
+            driver->patch(&R);
+    } else {
+        if (TrapBadOps)
+            report_ed(op);
+    }
+}
+
+void ed_group()
+{
+    uint8_t op = fetch();
+    switch (op) {
+#define Z80_CASE(n)     \
+    case (n):           \
+        ed_op<(n)>();   \
+        break;
+        Z80_R256(Z80_CASE)
+#undef Z80_CASE
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The loop
+
+// Accepts the interrupt named by vector, or drops it: a maskable request with interrupts
+// disabled is not kept.
+void accept_interrupt(uint16_t vector)
+{
+    if (vector == VECTOR_NONE || (vector != VECTOR_NMI && !(R.IFF & IFF_ENABLED)))
+        return;
+    uint8_t iff = R.IFF;
+    iff = static_cast<uint8_t>((iff & ~(IFF_SAVED | IFF_ENABLED)) |
+                               ((iff & IFF_ENABLED) ? IFF_SAVED : 0));
+    if (iff & IFF_HALTED) {
+        R.PC.W++;
+        iff &= static_cast<uint8_t>(~IFF_HALTED);
+    }
+    R.IFF = iff;
+    push(R.PC.W);
+    if (vector == VECTOR_NMI) {
+        R.PC.W = VECTOR_NMI;
+    } else if (R.IFF & IFF_MODE2) {
+        uint16_t table = static_cast<uint16_t>(R.I << 8 | (vector & 0xFE));
+        R.PC.W = rd16(table);
+    } else if (R.IFF & IFF_MODE1) {
+        R.PC.W = 0x0038;
+    } else {
+        R.PC.W = vector;  // mode 0: the vector is the address
+    }
+}
+
+Z80_INLINE void execute(uint8_t op)
+{
+    switch (op) {
+#define Z80_CASE(n)              \
+    case (n):                    \
+        exec_op<Ix::HL, (n)>();  \
+        break;
+        Z80_R256(Z80_CASE)
+#undef Z80_CASE
+    }
+}
+
+}  // namespace
+
+void ResetZ80(Z80Regs *regs)
+{
+    *regs = Z80Regs{};
+    regs->SP.W = 0xF000;
+}
+
+uint16_t Z80(Z80Regs regs)
+{
+    R = regs;
+    CPURunning = 1;
+    ICount = IPeriod;
+    IFlag.store(0, std::memory_order_relaxed);
+    load_bus();
+
+    for (;;) {
+        execute(fetch());
+        if (!CPURunning)
+            return R.PC.W;
+        if (--ICount == -1) [[unlikely]] {
+            driver->nmi();
+            if (!CPURunning)
+                return R.PC.W;
+            ICount = IPeriod;
+            if (IntSync)
+                IFlag.store(1, std::memory_order_relaxed);
+        }
+        if (IFlag.load(std::memory_order_acquire)) [[unlikely]] {
+            IFlag.store(0, std::memory_order_relaxed);
+            accept_interrupt(driver->interrupt());
+        }
+    }
+}
+
+// The group entry points for callers outside the loop refresh the cached bus first.
+void CodesCB()
+{
+    load_bus();
+    cb_group();
+}
+
+void CodesED()
+{
+    load_bus();
+    ed_group();
+}
+
+void CodesDD()
+{
+    load_bus();
+    index_group<Ix::IX>();
+}
+
+void CodesFD()
+{
+    load_bus();
+    index_group<Ix::IY>();
+}
+
+void CodesDDCB()
+{
+    load_bus();
+    index_cb_group<Ix::IX>();
+}
+
+void CodesFDCB()
+{
+    load_bus();
+    index_cb_group<Ix::IY>();
+}
