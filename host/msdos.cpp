@@ -135,6 +135,63 @@ void exit_kavrel(int status)
     exit(status);
 }
 
+// ---- System keys, pause and snapshots ---------------------------------------------------------
+
+namespace {
+PALETTE lpal;
+}
+
+void sys_interrupt()
+{
+    if (get_keyboard(KEY_P))
+        pause_kavrel();
+    else if (get_keyboard(KEY_ESC))
+        exit_kavrel(0);
+    else if (get_keyboard(KEY_F12))
+        snapshot();
+    else if (get_keyboard(KEY_F5))
+        driver->save();
+    else if (get_keyboard(KEY_F6))
+        driver->load();
+}
+
+void pause_kavrel()
+{
+    BITMAP *saved = create_bitmap(screen->w, screen->h);
+    blit(screen, saved, 0, 0, 0, 0, screen->w, screen->h);
+    textprintf_centre_ex(screen, font, 128, 108, makecol(255, 255, 255), 0, "Paused");
+
+    // The machine stands still meanwhile: the core is inside its interrupt handling.
+    while (get_keyboard(KEY_P)) {
+    }
+    clear_keybuf();  // the P keystroke itself does not resume
+    while (!keypressed()) {
+    }
+    clear_keybuf();  // nor does the resuming keystroke reach anything else
+
+    blit(saved, screen, 0, 0, 0, 0, screen->w, screen->h);
+    destroy_bitmap(saved);
+}
+
+int snapshot()
+{
+    get_palette(lpal);
+    BITMAP *whole = create_sub_bitmap(screen, 0, 0, screen->w, screen->h);
+
+    // The first free number, so that gaps left by deleted files are filled first.
+    char name[32];
+    for (int n = 0;; n++) {
+        snprintf(name, sizeof name, "%.4s%04d.bmp", "snap", n);
+        FILE *f = fopen(name, "rb");
+        if (!f)
+            break;
+        fclose(f);
+    }
+    save_bitmap(name, whole, lpal);
+    destroy_bitmap(whole);
+    return 0;
+}
+
 void print_window_error()
 {
     const char *why = allegro_error[0]

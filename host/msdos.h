@@ -2,6 +2,8 @@
 // program uses, every exit path, and the system keys of a running emulated game.
 #pragma once
 
+#include "host/samples.h"  // init_sound, shutdown_sound
+
 struct BITMAP;
 
 extern const char kavrel_version[];  // "0.20"
@@ -27,10 +29,15 @@ int machine_init(void (*handler)());
 void pal(int index, int r, int g, int b);
 void clear(BITMAP *bitmap);
 int get_keyboard(int keycode);
-int init_sound();
-void shutdown_sound();
 void exit_msg();
 [[noreturn]] void exit_kavrel(int status);
+
+// The system keys of a running emulated game, polled at every interrupt request: P pauses,
+// Escape quits, F12 writes a snapshot, F5 saves and F6 loads the machine state. Only the first
+// key found held acts; there is no edge detection.
+void sys_interrupt();
+void pause_kavrel();
+int snapshot();
 
 // One line saying why the window could not be opened: Allegro's reason, else our own words.
 void print_window_error();

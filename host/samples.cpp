@@ -1,7 +1,24 @@
-// Starting and stopping the host sound system.
+// Starting and stopping the host sound system, and sample playback.
+#include "host/samples.h"
+
 #include <allegro.h>
 
-#include "host/msdos.h"
+namespace {
+
+void play(SAMPLE *sample, int volume, int pan, int frequency, int loop)
+{
+    play_sample(sample, volume, pan, frequency, loop);
+}
+
+void stop(SAMPLE *sample)
+{
+    stop_sample(sample);
+}
+
+}  // namespace
+
+void (*host_play_sample)(SAMPLE *, int, int, int, int) = play;
+void (*host_stop_sample)(SAMPLE *) = stop;
 
 int init_sound()
 {
@@ -11,4 +28,16 @@ int init_sound()
 void shutdown_sound()
 {
     remove_sound();
+}
+
+void sample_start(SAMPLE *sample, int volume, int loop)
+{
+    if (sample)
+        host_play_sample(sample, volume, 128, 1000, loop);
+}
+
+void sample_stop(SAMPLE *sample)
+{
+    if (sample)
+        host_stop_sample(sample);
 }

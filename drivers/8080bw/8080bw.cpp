@@ -1,13 +1,278 @@
+// The 8080 black-and-white board driver.
 #include "drivers/8080bw/8080bw.h"
+
+#include <allegro.h>
 
 #include <cstdio>
 #include <cstdlib>
 
+#include "catalogue/driver.h"
 #include "catalogue/roms.h"
-#include "cpu/z80/z80.h"
 #include "host/msdos.h"
 
 uint8_t *RAM = nullptr;
+Z80Regs invadersRegs;
+
+uint8_t bShiftValue = 0;
+uint8_t bBitmap = 0;
+uint8_t bBitmapPrevious = 0;
+
+SAMPLE *saucer = nullptr;
+SAMPLE *shot = nullptr;
+SAMPLE *basehit = nullptr;
+SAMPLE *invaderhit = nullptr;
+SAMPLE *bonus = nullptr;
+int kavrel_volume = 0;
+uint8_t bSound1 = 0;
+
+// ---- Memory and video ----------------------------------------------------------------------
+//
+// Video memory is 256 columns of 32 bytes from 0x2400. The monitor is turned through 90
+// degrees: a column is a screen column (x = column), byte row 0 is at the bottom of the screen
+// and bit 0 of a byte is its lowest pixel. A transparent overlay in front of the monitor tints
+// the picture by region; it depends only on the byte's place, never on its value.
+
+namespace {
+
+// Palette entries: 0 black, 1 red, 2 green, 3 white.
+constexpr uint8_t overlay_colour(int column, int row)
+{
+    uint8_t colour = 3;
+    if (row <= 7)
+        colour = 2;  // green band at the bottom
+    if (row >= 24 && row <= 27)
+        colour = 1;  // red band near the top
+    if (row <= 1 && column <= 15)
+        colour = 3;  // white patches in the lowest 16 screen rows
+    if (row <= 1 && column >= 136)
+        colour = 3;
+    return colour;
+}
+
+// lupin3: white, with four red strips.
+constexpr uint8_t lupin3_colour(int column, int row)
+{
+    if ((row == 21 || row == 24) &&
+        ((column >= 24 && column <= 103) || (column >= 120 && column <= 199)))
+        return 1;
+    return 3;
+}
+
+template <uint8_t (*colour_of)(int, int)>
+struct OverlayTable {
+    uint8_t colour[8192];
+    constexpr OverlayTable() : colour()
+    {
+        for (int o = 0; o < 8192; o++)
+            colour[o] = colour_of(o >> 5, o & 31);
+    }
+};
+constexpr OverlayTable<overlay_colour> kInvadersOverlay;
+constexpr OverlayTable<lupin3_colour> kLupin3Overlay;
+
+// Draws the eight pixels of the video byte at offset o, one pixel per call.
+inline void draw_video_byte(unsigned o, uint8_t value, uint8_t colour)
+{
+    const int x = static_cast<int>(o >> 5);
+    const int bottom = 255 - 8 * static_cast<int>(o & 31);
+    for (int b = 0; b < 8; b++)
+        putpixel(screen, x, bottom - b, (value >> b) & 1 ? colour : 0);
+}
+
+}  // namespace
+
+uint8_t rdmem_invaders(uint16_t address)
+{
+    return RAM[address];
+}
+
+void wrmem_invaders(uint16_t address, uint8_t value)
+{
+    if (address <= 0x1FFF)
+        return;  // program ROM
+    RAM[address] = value;
+    if (address < 0x2400 || address > 0x43FF)
+        return;
+    const unsigned o = address - 0x2400u;
+    draw_video_byte(o, value, kInvadersOverlay.colour[o]);
+}
+
+void wrmem_lupin3(uint16_t address, uint8_t value)
+{
+    // This board has program ROM at 0x4000-0x5FFF as well.
+    if (address <= 0x1FFF || (address >= 0x4000 && address <= 0x5FFF))
+        return;
+    RAM[address] = value;
+    if (address < 0x2400 || address > 0x43FF)
+        return;
+    const unsigned o = address - 0x2400u;
+    draw_video_byte(o, value, kLupin3Overlay.colour[o]);
+}
+
+// ---- Ports ---------------------------------------------------------------------------------
+//
+// Inputs are sampled from the host keyboard at every read and shaped by the row's input
+// configuration bytes: [1] coin (active low), [2] fire, [6] and [7] the start buttons, [8] and
+// [9] the directions, [12] the whole of port 2 while T is held, [13] one more bit of port 4.
+
+namespace {
+
+// The shift register: the newest byte written to port 4 is the high half of a 16-bit window,
+// the one before it the low half; port 3 reads the 8 bits starting `amount` bits below the top.
+uint8_t shift_register_result()
+{
+    const uint32_t window = (static_cast<uint32_t>(bBitmap) << 8) | bBitmapPrevious;
+    const uint32_t shifted = (window << (bShiftValue % 32)) & 0xFFFF;
+    return static_cast<uint8_t>(shifted >> 8);
+}
+
+// Port 3: each of bits 0 to 4 starts its sample when it goes from 0 to 1; bits 0 (the looping
+// saucer) and 2 (the base explosion) also stop theirs when they go back to 0.
+void sound_port(uint8_t value)
+{
+    const uint8_t previous = bSound1;
+    if (sound_enable) {
+        const uint8_t rising = value & ~previous;
+        const uint8_t falling = previous & ~value;
+        if (rising & 0x01)
+            sample_start(saucer, kavrel_volume, 1);
+        if (falling & 0x01)
+            sample_stop(saucer);
+        if (rising & 0x02)
+            sample_start(shot, kavrel_volume, 0);
+        if (rising & 0x04)
+            sample_start(basehit, kavrel_volume, 0);
+        if (falling & 0x04)
+            sample_stop(basehit);
+        if (rising & 0x08)
+            sample_start(invaderhit, kavrel_volume, 0);
+        if (rising & 0x10)
+            sample_start(bonus, kavrel_volume, 0);
+    }
+    bSound1 = value;
+}
+
+}  // namespace
+
+uint8_t doin_invaders(uint8_t port)
+{
+    const uint8_t *in = driver->inputs;
+    uint8_t v;
+    switch (port) {
+    case 1:
+        v = 0x81;
+        if (get_keyboard(KEY_1))
+            v |= in[6];
+        if (get_keyboard(KEY_2))
+            v |= in[7];
+        if (get_keyboard(KEY_3))
+            v &= static_cast<uint8_t>(~in[1]);
+        if (get_keyboard(KEY_LEFT))
+            v |= in[8];
+        if (get_keyboard(KEY_RIGHT))
+            v |= in[9];
+        if (get_keyboard(KEY_SPACE))
+            v |= in[2];
+        return v;
+    case 2:
+        v = 0x00;
+        if (get_keyboard(KEY_T))
+            v = in[12];
+        if (get_keyboard(KEY_LEFT))
+            v |= in[8];
+        if (get_keyboard(KEY_RIGHT))
+            v |= in[9];
+        if (get_keyboard(KEY_SPACE))
+            v |= in[2];
+        return v;
+    case 3:
+        return shift_register_result();
+    case 4:
+        // The direction bits pair the other way round on this port.
+        v = 0x81;
+        if (get_keyboard(KEY_1))
+            v |= in[6];
+        if (get_keyboard(KEY_3))
+            v &= static_cast<uint8_t>(~in[1]);
+        if (get_keyboard(KEY_RIGHT))
+            v |= in[8];
+        if (get_keyboard(KEY_LEFT))
+            v |= in[9];
+        if (get_keyboard(KEY_SPACE))
+            v |= in[2];
+        if (get_keyboard(KEY_G))
+            v |= in[13];
+        return v;
+    case 5:
+        return get_keyboard(KEY_LEFT) ? 0xFF : 0x00;
+    case 6:
+        return get_keyboard(KEY_RIGHT) ? 0xFF : 0x00;
+    default:
+        return 0x00;
+    }
+}
+
+void doout_invaders(uint8_t port, uint8_t value)
+{
+    switch (port) {
+    case 2:
+        bShiftValue = value;
+        break;
+    case 3:
+        sound_port(value);
+        break;
+    case 4:
+        bBitmapPrevious = bBitmap;
+        bBitmap = value;
+        break;
+    default:
+        break;
+    }
+}
+
+// ---- Interrupts ----------------------------------------------------------------------------
+//
+// One tick handler, called by the host timer every 8 ms and by the core every 10001
+// instructions: it raises a request and flips the half-frame toggle. The request is served
+// with RST 1 (0x0008) or RST 2 (0x0010) according to the toggle when the core polls.
+
+void NMI_invaders()
+{
+    IFlag.store(1);
+    uint8_t old = IType.load();
+    while (!IType.compare_exchange_weak(old, old == 1 ? 2 : 1)) {
+    }
+}
+
+uint16_t interrupt_invaders()
+{
+    sys_interrupt();
+    return IType.load() == 1 ? 0x0008 : 0x0010;
+}
+
+// ---- Life cycle ----------------------------------------------------------------------------
+
+namespace {
+
+void load_samples()
+{
+    saucer = load_sample("samples/invaders/0.wav");
+    shot = load_sample("samples/invaders/1.wav");
+    basehit = load_sample("samples/invaders/2.wav");
+    invaderhit = load_sample("samples/invaders/3.wav");
+    bonus = load_sample("samples/invaders/9.wav");
+}
+
+void release_samples()
+{
+    for (SAMPLE **slot : {&saucer, &shot, &basehit, &invaderhit, &bonus}) {
+        if (*slot)
+            destroy_sample(*slot);
+        *slot = nullptr;
+    }
+}
+
+}  // namespace
 
 int init_invaders(const RomEntry *roms)
 {
@@ -22,22 +287,29 @@ int init_invaders(const RomEntry *roms)
         RAM = nullptr;
         return 1;
     }
+    if (sound_enable) {
+        init_sound();
+        load_samples();
+        kavrel_volume = 255;
+    }
+    pal(1, 255, 0, 0);
+    pal(2, 0, 255, 0);
+    pal(3, 255, 255, 255);
+    ResetZ80(&invadersRegs);
     return 0;
 }
 
-// The rest of the board comes with the core; until then these do nothing.
-void start_invaders() {}
+void start_invaders()
+{
+    Z80(invadersRegs);
+}
 
 void shutdown_invaders()
 {
     free(RAM);
     RAM = nullptr;
+    if (sound_enable) {
+        release_samples();
+        shutdown_sound();
+    }
 }
-
-uint16_t interrupt_invaders() { return VECTOR_NONE; }
-void NMI_invaders() {}
-uint8_t rdmem_invaders(uint16_t address) { return RAM[address]; }
-void wrmem_invaders(uint16_t, uint8_t) {}
-void wrmem_lupin3(uint16_t, uint8_t) {}
-uint8_t doin_invaders(uint8_t) { return 0; }
-void doout_invaders(uint8_t, uint8_t) {}

@@ -5,11 +5,23 @@
 
 #include <cstdint>
 
+#include "cpu/z80/z80.h"
+
 struct RomEntry;
-struct Z80Regs;
+struct SAMPLE;
 
 extern uint8_t *RAM;           // 64 KiB machine memory, indexed by the bus address
 extern Z80Regs invadersRegs;   // the register file handed to the core at start
+
+// Shift register: amount (port 2), newest data byte and the one before it (port 4).
+extern uint8_t bShiftValue;
+extern uint8_t bBitmap;
+extern uint8_t bBitmapPrevious;
+
+// Sound: one sample per bit of port 3, the playback volume and the last value written.
+extern SAMPLE *saucer, *shot, *basehit, *invaderhit, *bonus;
+extern int kavrel_volume;
+extern uint8_t bSound1;
 
 int init_invaders(const RomEntry *roms);
 void start_invaders();

@@ -1,5 +1,29 @@
-// One slot of saved machine state in "kavrel.sav".
+// One slot of saved machine state in "kavrel.sav": memory 0x2000-0x3FFF (work RAM and the first
+// 7 KiB of video memory), the 26 bytes of the processor's register file, 36 reserved bytes.
 #pragma once
 
+#include <cstdint>
+
+#include "cpu/z80/z80.h"
+
+constexpr int kStateMemory = 8192;
+constexpr int kStateFileSize = kStateMemory + 26 + 36;  // 8254
+
+struct StateRecord {
+    uint8_t *ram;       // the memory image; its length is passed beside the record
+    Z80Regs regs;
+    uint8_t extra[36];  // reserved, written as zeros, never interpreted
+};
+
+// Writes "kavrel.sav": 0 when written, 1 when the file could not be opened.
+int save_state(const StateRecord *record, int length);
+
+// Reads "kavrel.sav" into a new record (free its ram and the record itself). Returns none when
+// the file cannot be opened or holds less than a whole state.
+StateRecord *load_state(int length);
+
+void free_state(StateRecord *record);
+
+// The board driver's save and load operations (keys F5 and F6).
 void save_state_invaders();
 void load_state_invaders();

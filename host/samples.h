@@ -1,0 +1,17 @@
+// The host sound system and sample playback.
+#pragma once
+
+struct SAMPLE;
+
+// Starts and stops Allegro's sound drivers.
+int init_sound();
+void shutdown_sound();
+
+// Starts a playback of a sample (volume 0-255, centre pan, its own rate) or stops every
+// playback of it. An empty slot (a sample that did not load) plays nothing.
+void sample_start(SAMPLE *sample, int volume, int loop);
+void sample_stop(SAMPLE *sample);
+
+// Playback goes through these, so that tests can record it.
+extern void (*host_play_sample)(SAMPLE *sample, int volume, int pan, int frequency, int loop);
+extern void (*host_stop_sample)(SAMPLE *sample);
