@@ -323,7 +323,7 @@ bool Kavrel::wait_window(int timeout_ms)
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     while (std::chrono::steady_clock::now() < deadline && running()) {
         std::string ids = capture("DISPLAY=" + x_->display() +
-                                  " xdotool search --name '^Kavrel' 2>/dev/null");
+                                  " timeout 10 xdotool search --name '^Kavrel' 2>/dev/null");
         std::istringstream in(ids);
         std::string id;
         if (in >> id) {
@@ -341,7 +341,7 @@ void Kavrel::xdotool(const std::string &args)
 {
     if (!x_ || window_.empty())
         return;
-    capture("DISPLAY=" + x_->display() + " xdotool windowfocus --sync " + window_ + " " + args +
+    capture("DISPLAY=" + x_->display() + " timeout 10 xdotool windowfocus --sync " + window_ + " " + args +
             " >/dev/null 2>&1");
 }
 
@@ -352,7 +352,11 @@ void Kavrel::key_down(const std::string &keysym)
 
 void Kavrel::key_up(const std::string &keysym)
 {
-    xdotool("keyup " + quote(keysym));
+    // Released without focusing: the window may be gone already (Escape), and a key left down
+    // in the server would reach the next program started on it.
+    if (x_)
+        capture("DISPLAY=" + x_->display() + " timeout 10 xdotool keyup " + quote(keysym) +
+                " >/dev/null 2>&1");
 }
 
 void Kavrel::hold_key(const std::string &keysym, int ms)
@@ -366,7 +370,7 @@ Image Kavrel::screenshot()
 {
     if (!x_ || window_.empty())
         return Image{};
-    return parse_ppm(capture("import -display " + x_->display() + " -window " + window_ +
+    return parse_ppm(capture("timeout 10 import -display " + x_->display() + " -window " + window_ +
                              " -depth 8 ppm:- 2>/dev/null"));
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "harness.h"
+#include "texts.h"
 
 using namespace e2e;
 
@@ -32,13 +33,6 @@ const std::string kKeys =
     "  F5              Save State\r\n"
     "  F6              Load State\r\n"
     "  F12             Save Screenshot\r\n";
-
-const std::string kBanner =
-    "Kavrel v0.20 Win32\r\n"
-    "  Grown from an earlier arcade emulator and the work of its author.\r\n"
-    "  Z80 core written by the Kavrel developers\r\n"
-    "  6502 core written by the Kavrel developers\r\n"
-    "\r\n";
 
 const std::string kNoWindow =
     "Unable to open the game window: no graphics display is available (is DISPLAY set to a "
