@@ -190,15 +190,17 @@ TEST_F(Hockey, EachPieceTurnsTheBallBackOnlyInsideItsWindow)
 TEST_F(Hockey, BallThroughTheGoalMouthScores)
 {
     struct Case {
-        int start_x, vx, winner;
+        int start_x, vx, winner, by;
     };
-    const Case cases[] = {{253, 3, 0}, {1, -3, 1}};
+    // Row 95 lies between the walls and above the goalie. The walls are tested only at 253 and
+    // 1, so a ball that gets to 256 or -2 scores even on a wall's rows.
+    const Case cases[] = {{253, 3, 0, 95}, {1, -3, 1, 95}, {253, 3, 0, 150}, {1, -3, 1, 150}, {1, -3, 1, 50}};
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.winner);
+        SCOPED_TRACE(testing::Message() << c.winner << " row " << c.by);
         hockeytv::reset_state_for_tests();
         settle();
         hockeytv::lastwinner3 = 1 - c.winner;
-        paddle::Ball b = ball(c.start_x, 93, c.vx, 2);  // row 95: between the walls, above the goalie
+        paddle::Ball b = ball(c.start_x, c.by - 2, c.vx, 2);
         frame(b);
         EXPECT_TRUE(b.over);
         EXPECT_EQ(hockeytv::score3[c.winner], 1);
@@ -224,6 +226,7 @@ TEST_F(Hockey, CentreOffsetsOfThePieces)
         {"right goalie", 235, 3, &hockeytv::y3[1], 20, 1},
         {"right goalie", 235, 3, &hockeytv::y3[1], 0, -5},
         {"right goalie", 235, 3, &hockeytv::y3[1], 39, 5},
+        {"right goalie", 235, 3, &hockeytv::y3[1], 16, -1},
         {"left goalie", 19, -3, &hockeytv::y3[0], 20, 1},
         {"left goalie", 19, -3, &hockeytv::y3[0], 39, 5},
         {"right forward", 151, 3, &hockeytv::y5[1], 20, 1},
@@ -231,9 +234,11 @@ TEST_F(Hockey, CentreOffsetsOfThePieces)
         {"left forward", 94, -3, &hockeytv::y5[0], 1, -4},
         {"right upper wall", 253, 3, &hockeytv::Barriery[1], 45, 1},
         {"right upper wall", 253, 3, &hockeytv::Barriery[1], 0, -11},
+        {"right upper wall", 253, 3, &hockeytv::Barriery[1], 41, -1},
         {"left upper wall", 1, -3, &hockeytv::Barriery[0], 89, 12},
         {"right lower wall", 253, 3, &hockeytv::Barriery2[1], 57, 1},
         {"right lower wall", 253, 3, &hockeytv::Barriery2[1], 0, -14},
+        {"right lower wall", 253, 3, &hockeytv::Barriery2[1], 53, -1},
         {"left lower wall", 1, -3, &hockeytv::Barriery2[0], 57, 1},
         {"left lower wall", 1, -3, &hockeytv::Barriery2[0], 114, 15},
     };

@@ -97,6 +97,8 @@ TEST_F(Pong, PaddleStopsAtEitherLimitAndBouncesBackAtHalfSpeed)
         {210, 43, {}, 216, -20},        // meets the bottom at +40
         {214, 41, {KEY_S}, 216, -21},   // 38 + 4 = 42
         {216, 0, {KEY_S}, 216, -2},     // pushing against the bottom
+        {212, 21, {}, 216, 19},         // landing exactly on a limit is no collision
+        {4, -21, {}, 0, -19},
         {0, -3, {}, 0, -2},             // too slow to move: no bounce
         {5, 0, {KEY_W, KEY_S}, 5, 0},   // both keys cancel
         {100, 20, {KEY_W, KEY_S}, 104, 18},  // ... and the velocity only decays
