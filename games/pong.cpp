@@ -1,9 +1,93 @@
 #include "games/pong.h"
 
-// The game itself is still to come: for now it starts and ends at once.
+#include <allegro.h>
+
+namespace pong {
+
+const int x[2] = {0, 246};
+const int upkey[2] = {KEY_W, KEY_8_PAD};
+const int downkey[2] = {KEY_S, KEY_2_PAD};
+
+int y[2] = {80, 80};
+int dy[2] = {0, 0};
+int score[2] = {0, 0};
+int lastWinner = 1;
+int lastClock = 0;
+
+void DrawPaddle(int i, int colour)
+{
+    rectfill(screen, x[i], y[i] + 3, x[i] + 9, y[i] + 36, colour);
+}
+
+void DrawBall(int bx, int by, int colour)
+{
+    rectfill(screen, bx, by + 3, bx + 3, by + 6, colour);
+}
+
+void play_frame(paddle::Ball &b, const volatile char *held)
+{
+    for (int i = 0; i < 2; i++)
+        paddle::move_piece(i, y[i], dy[i], held[upkey[i]], held[downkey[i]], 216, DrawPaddle);
+
+    paddle::move_ball_vertically(b);
+
+    b.bx += b.vx;
+    if (b.vx > 0) {
+        if (b.bx > 246 && paddle::in_span(b.by, y[1], 40))
+            paddle::rebound(b, y[1], 20);
+        else if (b.bx > 255)
+            paddle::win_point(b, score, lastWinner, 0);
+    } else {
+        if (b.bx <= 14 && paddle::in_span(b.by, y[0], 40))
+            paddle::rebound(b, y[0], 20);
+        else if (b.bx <= 0)
+            paddle::win_point(b, score, lastWinner, 1);
+    }
+
+    paddle::draw_ball_and_score(b, DrawBall, score);
+}
+
+void read_keys(paddle::Ball &b, std::span<const int> buffered)
+{
+    if (paddle::escape_typed(buffered)) {
+        lastWinner = 11;
+        score[1] = 11;
+        b.over = true;
+    }
+}
+
+void reset_state_for_tests()
+{
+    y[0] = y[1] = 80;
+    dy[0] = dy[1] = 0;
+    score[0] = score[1] = 0;
+    lastWinner = 1;
+    lastClock = 0;
+}
+
+}  // namespace pong
+
+using namespace pong;
+
 int init_pong(const RomEntry *) { return 0; }
-void start_pong() {}
+
+void start_pong()
+{
+    paddle::wait_for_start(key);
+    while (!paddle::match_over(score)) {
+        paddle::Ball b;
+        paddle::serve(b, lastWinner);
+        while (!b.over) {
+            paddle::pace(lastClock);
+            play_frame(b, key);
+            read_keys(b, paddle::take_buffered_keys());
+        }
+    }
+}
+
 void shutdown_pong() {}
+
+// Nothing runs a processor for this game: the remaining operations are never called.
 uint16_t interrupt_pong() { return 0; }
 uint8_t doin_pong(uint8_t) { return 0; }
 void doout_pong(uint8_t, uint8_t) {}

@@ -1,7 +1,11 @@
-// The built-in paddle game "pong": its own complete set of driver operations.
+// The built-in paddle game "pong": two players, one paddle each, first to ten points.
+// It runs its own frame loop on the host; no processor core, ROM or machine memory.
 #pragma once
 
 #include <cstdint>
+#include <span>
+
+#include "games/paddle.h"
 
 struct RomEntry;
 
@@ -14,3 +18,31 @@ void doout_pong(uint8_t port, uint8_t value);
 uint8_t rdmem_pong(uint16_t address);
 void wrmem_pong(uint16_t address, uint8_t value);
 void NMI_pong();
+
+// The game's tables and state, index 0 the left player and 1 the right one. A process plays
+// one match, so the game never resets any of this.
+namespace pong {
+
+extern const int x[2];        // left edge of each paddle
+extern const int upkey[2];    // KEY_W, KEY_8_PAD
+extern const int downkey[2];  // KEY_S, KEY_2_PAD
+
+extern int y[2];       // top of each paddle's 40-row hit span
+extern int dy[2];      // paddle velocity, quarter pixels per frame
+extern int score[2];
+extern int lastWinner; // side that won the last point; 11 after Escape
+extern int lastClock;  // retrace count of the last frame
+
+void DrawPaddle(int i, int colour);
+void DrawBall(int x, int y, int colour);
+
+// One frame of play after the pacing: both paddles, the ball against the walls and paddles,
+// scoring, and the drawing. `held` is a key-state table indexed by Allegro key codes.
+void play_frame(paddle::Ball &b, const volatile char *held);
+// The end of a frame: the readkey() codes typed since the last frame. Escape ends the match.
+void read_keys(paddle::Ball &b, std::span<const int> buffered);
+
+// For tests only: puts every state variable back to its initial value.
+void reset_state_for_tests();
+
+}  // namespace pong

@@ -1,0 +1,145 @@
+#include "games/paddle.h"
+
+#include <allegro.h>
+
+#include <cstdlib>
+
+namespace paddle {
+
+void (*point_wait)(unsigned int ms) = rest;
+
+int serve_vy(int r)
+{
+    int vy = r % 8 - 4;
+    if (vy >= 0)
+        vy += 4;
+    return vy;
+}
+
+void serve(Ball &b, int last_winner)
+{
+    if (last_winner) {
+        b.bx = 40;
+        b.vx = 3;
+    } else {
+        b.bx = 280;
+        b.vx = -3;
+    }
+    b.by = 100;
+    b.vy = serve_vy(rand());
+    b.oldx = b.bx;
+    b.oldy = b.by;
+    b.over = false;
+}
+
+void move_piece(int i, int &y, int &dy, bool up, bool down, int limit, void (*draw)(int, int))
+{
+    dy = dy * 15 / 16;
+    if (up)
+        dy -= 4;
+    if (down)
+        dy += 4;
+    draw(i, kBlack);
+    y += dy / 4;
+    if (y < 0) {
+        y = 0;
+        dy = -dy / 2;
+    }
+    if (y > limit) {
+        y = limit;
+        dy = -dy / 2;
+    }
+    draw(i, kGrey);
+}
+
+void move_ball_vertically(Ball &b)
+{
+    b.oldx = b.bx;
+    b.oldy = b.by;
+    b.by += b.vy;
+    if (b.by <= 4) {
+        b.by = 10 - b.by;
+        b.vy = -b.vy;
+    } else if (b.by > 254) {
+        b.by = 508 - b.by;
+        b.vy = -b.vy;
+    }
+}
+
+void rebound(Ball &b, int top, int centre)
+{
+    b.vx = -b.vx;
+    int q = (b.by - top - centre) / 4;
+    b.vy = q < 0 ? q : q + 1;
+}
+
+void win_point(Ball &b, int points[2], int &last_winner, int winner)
+{
+    points[winner] += 1;
+    point_wait(1000);
+    last_winner = winner;
+    b.over = true;
+}
+
+void draw_ball_and_score(const Ball &b, void (*draw_ball)(int, int, int), const int points[2])
+{
+    draw_ball(b.oldx, b.oldy, kBlack);
+    if (!b.over)
+        draw_ball(b.bx, b.by, kGrey);
+    draw_score_line(points[0], points[1]);
+}
+
+namespace {
+
+void draw_centre_line()
+{
+    // 32 dashes, the last one just below the window.
+    for (int row = 8; row <= 256; row += 8)
+        textprintf_ex(screen, font, 128, row, kWhite, kBlack, "|");
+}
+
+}  // namespace
+
+void draw_score_line(int left, int right)
+{
+    textprintf_ex(screen, font, 104, 0, kWhite, kBlack, "%d  |  %d", left, right);
+    draw_centre_line();
+}
+
+void wait_for_start(const volatile char *held)
+{
+    // No pacing here: the screen is redrawn as fast as the machine allows.
+    do {
+        textprintf_ex(screen, font, 104, 0, kWhite, kBlack, "0  |  0");
+        draw_centre_line();
+    } while (!held[KEY_1]);
+}
+
+void pace(int &last_clock)
+{
+    while (retrace_count == last_clock) {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+        yield_timeslice();
+#pragma GCC diagnostic pop
+    }
+    last_clock = retrace_count;
+}
+
+std::vector<int> take_buffered_keys()
+{
+    std::vector<int> codes;
+    while (keypressed())
+        codes.push_back(readkey());
+    return codes;
+}
+
+bool escape_typed(std::span<const int> buffered)
+{
+    for (int code : buffered)
+        if ((code >> 8) == KEY_ESC)
+            return true;
+    return false;
+}
+
+}  // namespace paddle
