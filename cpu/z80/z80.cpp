@@ -55,11 +55,14 @@ Z80_INLINE void wr(uint16_t a, uint8_t v) { bus.wrmem(a, v); }
 Z80_INLINE uint8_t in(uint8_t port) { return bus.doin(port); }
 Z80_INLINE void out(uint8_t port, uint8_t v) { bus.doout(port, v); }
 
-// The byte at PC, then PC + 1.
+// The byte at PC, then PC + 1. The bus operations never change R in the middle of an
+// instruction (only the operations the loop calls between instructions may replace it), so the
+// values read before a call stay valid after it.
 Z80_INLINE uint8_t fetch()
 {
-    uint8_t b = rd(R.PC.W);
-    R.PC.W++;
+    uint16_t pc = R.PC.W;
+    uint8_t b = rd(pc);
+    R.PC.W = static_cast<uint16_t>(pc + 1);
     return b;
 }
 
@@ -87,19 +90,21 @@ Z80_INLINE void wr16(uint16_t a, uint16_t v)
 // High byte at SP - 1 first, low byte at SP - 2 second.
 Z80_INLINE void push(uint16_t v)
 {
-    R.SP.W--;
-    wr(R.SP.W, static_cast<uint8_t>(v >> 8));
-    R.SP.W--;
-    wr(R.SP.W, static_cast<uint8_t>(v));
+    uint16_t sp = static_cast<uint16_t>(R.SP.W - 1);
+    R.SP.W = sp;
+    wr(sp, static_cast<uint8_t>(v >> 8));
+    sp = static_cast<uint16_t>(sp - 1);
+    R.SP.W = sp;
+    wr(sp, static_cast<uint8_t>(v));
 }
 
 // Low byte at SP first, high byte at SP + 1 second.
 Z80_INLINE uint16_t pop()
 {
-    uint8_t lo = rd(R.SP.W);
-    R.SP.W++;
-    uint8_t hi = rd(R.SP.W);
-    R.SP.W++;
+    uint16_t sp = R.SP.W;
+    uint8_t lo = rd(sp);
+    uint8_t hi = rd(static_cast<uint16_t>(sp + 1));
+    R.SP.W = static_cast<uint16_t>(sp + 2);
     return static_cast<uint16_t>(lo | hi << 8);
 }
 
@@ -419,10 +424,15 @@ template <Ix X>
 // ---------------------------------------------------------------------------------------------
 // One 256-way switch per group, a case per byte value, generated from the group's description.
 
-#define Z80_R4(M, n) M(n) M((n) + 1) M((n) + 2) M((n) + 3)
-#define Z80_R16(M, n) Z80_R4(M, n) Z80_R4(M, (n) + 4) Z80_R4(M, (n) + 8) Z80_R4(M, (n) + 12)
-#define Z80_R64(M, n) Z80_R16(M, n) Z80_R16(M, (n) + 16) Z80_R16(M, (n) + 32) Z80_R16(M, (n) + 48)
-#define Z80_R256(M) Z80_R64(M, 0) Z80_R64(M, 64) Z80_R64(M, 128) Z80_R64(M, 192)
+// Z80_R256(M) expands M(0x00) M(0x01) ... M(0xFF).
+#define Z80_R16(M, h)                                                                          \
+    M(h##0) M(h##1) M(h##2) M(h##3) M(h##4) M(h##5) M(h##6) M(h##7) M(h##8) M(h##9) M(h##A)  \
+        M(h##B) M(h##C) M(h##D) M(h##E) M(h##F)
+#define Z80_R256(M)                                                                            \
+    Z80_R16(M, 0x0) Z80_R16(M, 0x1) Z80_R16(M, 0x2) Z80_R16(M, 0x3) Z80_R16(M, 0x4)            \
+        Z80_R16(M, 0x5) Z80_R16(M, 0x6) Z80_R16(M, 0x7) Z80_R16(M, 0x8) Z80_R16(M, 0x9)        \
+            Z80_R16(M, 0xA) Z80_R16(M, 0xB) Z80_R16(M, 0xC) Z80_R16(M, 0xD) Z80_R16(M, 0xE)    \
+                Z80_R16(M, 0xF)
 
 void cb_group();
 void ed_group();
@@ -1015,6 +1025,35 @@ uint16_t Z80(Z80Regs regs)
     IFlag.store(0, std::memory_order_relaxed);
     load_bus();
 
+#ifdef Z80_THREADED
+#define Z80_LABEL(n) &&op_##n,
+    static void *const table[256] = {Z80_R256(Z80_LABEL)};
+#undef Z80_LABEL
+#define Z80_NEXT                                                     \
+    do {                                                             \
+        if (!CPURunning)                                             \
+            return R.PC.W;                                           \
+        if (--ICount == -1) [[unlikely]] {                           \
+            driver->nmi();                                           \
+            if (!CPURunning)                                         \
+                return R.PC.W;                                       \
+            ICount = IPeriod;                                        \
+            if (IntSync)                                             \
+                IFlag.store(1, std::memory_order_relaxed);           \
+        }                                                            \
+        if (IFlag.load(std::memory_order_acquire)) [[unlikely]] {    \
+            IFlag.store(0, std::memory_order_relaxed);               \
+            accept_interrupt(driver->interrupt());                   \
+        }                                                            \
+        goto *table[fetch()];                                        \
+    } while (0)
+    goto *table[fetch()];
+#define Z80_CASE(n)              \
+    op_##n : exec_op<Ix::HL, n>(); \
+    Z80_NEXT;
+    Z80_R256(Z80_CASE)
+#undef Z80_CASE
+#else
     for (;;) {
         execute(fetch());
         if (!CPURunning)
@@ -1032,6 +1071,7 @@ uint16_t Z80(Z80Regs regs)
             accept_interrupt(driver->interrupt());
         }
     }
+#endif
 }
 
 // The group entry points for callers outside the loop refresh the cached bus first.
