@@ -2,11 +2,13 @@
 // interrupt acceptance, and the four instruction groups (unprefixed, CB, ED, DD/FD with DD CB
 // and FD CB).
 //
-// Every instruction group is one 256-way switch whose cases are generated from one
+// Every instruction group is one 256-way dispatch with a case per byte value, generated from one
 // description per group: exec_op<X, op> describes the unprefixed set, parameterised by the
 // register that stands for HL (HL itself, IX after DD, IY after FD), cb_op<op> the CB group,
-// ed_op<op> the ED group and xycb_op<X, op> the DD CB / FD CB group. The opcode fields follow
-// the usual Z80 decoding: x = bits 7-6, y = bits 5-3, z = bits 2-0, p = bits 5-4, q = bit 3.
+// ed_op<op> the ED group and xycb_op<X, op> the DD CB / FD CB group. The prefix groups are
+// switches; the unprefixed group, the hot path, is a table of labels in the loop itself (see
+// Z80). The opcode fields follow the usual Z80 decoding: x = bits 7-6, y = bits 5-3,
+// z = bits 2-0, p = bits 5-4, q = bit 3.
 //
 // Time is counted in instructions: the loop lowers ICount once per instruction, and the driver
 // record's nmi runs every IPeriod + 1 instructions. Every fetch and every memory or port access
@@ -434,12 +436,12 @@ template <Ix X>
             Z80_R16(M, 0xA) Z80_R16(M, 0xB) Z80_R16(M, 0xC) Z80_R16(M, 0xD) Z80_R16(M, 0xE)    \
                 Z80_R16(M, 0xF)
 
-void cb_group();
-void ed_group();
+Z80_INLINE void cb_group();
+Z80_INLINE void ed_group();
 template <Ix X>
-void index_group();
+Z80_INLINE void index_group();
 template <Ix X>
-void index_cb_group();
+Z80_INLINE void index_cb_group();
 
 // ---------------------------------------------------------------------------------------------
 // Unprefixed instructions, and their DD / FD forms: X names the register standing for HL.
@@ -708,7 +710,7 @@ Z80_INLINE void cb_op()
     }
 }
 
-void cb_group()
+Z80_INLINE void cb_group()
 {
     uint8_t op = fetch();
     switch (op) {
@@ -746,7 +748,7 @@ Z80_INLINE void xycb_op(uint16_t a, uint8_t d)
 }
 
 template <Ix X>
-void index_cb_group()
+Z80_INLINE void index_cb_group()
 {
     uint8_t d = fetch();
     uint8_t op = fetch();
@@ -765,7 +767,7 @@ void index_cb_group()
 // DD / FD groups: the unprefixed description with IX or IY for HL.
 
 template <Ix X>
-void index_group()
+Z80_INLINE void index_group()
 {
     uint8_t op = fetch();
     switch (op) {
@@ -954,7 +956,7 @@ Z80_INLINE void ed_op()
     }
 }
 
-void ed_group()
+Z80_INLINE void ed_group()
 {
     uint8_t op = fetch();
     switch (op) {
@@ -997,16 +999,25 @@ void accept_interrupt(uint16_t vector)
     }
 }
 
-Z80_INLINE void execute(uint8_t op)
+// The loop's work after every instruction: the run flag, the tick, the interrupt poll. False
+// when Z80 must return.
+Z80_INLINE bool end_of_instruction()
 {
-    switch (op) {
-#define Z80_CASE(n)              \
-    case (n):                    \
-        exec_op<Ix::HL, (n)>();  \
-        break;
-        Z80_R256(Z80_CASE)
-#undef Z80_CASE
+    if (!CPURunning)
+        return false;
+    if (--ICount == -1) [[unlikely]] {
+        driver->nmi();
+        if (!CPURunning)
+            return false;
+        ICount = IPeriod;
+        if (IntSync)
+            IFlag.store(1, std::memory_order_relaxed);
     }
+    if (IFlag.load(std::memory_order_acquire)) [[unlikely]] {
+        IFlag.store(0, std::memory_order_relaxed);
+        accept_interrupt(driver->interrupt());
+    }
+    return true;
 }
 
 }  // namespace
@@ -1025,53 +1036,25 @@ uint16_t Z80(Z80Regs regs)
     IFlag.store(0, std::memory_order_relaxed);
     load_bus();
 
-#ifdef Z80_THREADED
+    // The unprefixed group is dispatched through a table of 256 labels, and every instruction
+    // ends with its own copy of the loop's tail and of the dispatch of the next opcode (a GNU
+    // extension, also in Clang). The copies keep the branch history of each opcode apart, which
+    // predicts the next opcode better than one shared dispatch point (about a tenth faster on
+    // the instruction exerciser).
 #define Z80_LABEL(n) &&op_##n,
-    static void *const table[256] = {Z80_R256(Z80_LABEL)};
+    static void *const dispatch[256] = {Z80_R256(Z80_LABEL)};
 #undef Z80_LABEL
-#define Z80_NEXT                                                     \
-    do {                                                             \
-        if (!CPURunning)                                             \
-            return R.PC.W;                                           \
-        if (--ICount == -1) [[unlikely]] {                           \
-            driver->nmi();                                           \
-            if (!CPURunning)                                         \
-                return R.PC.W;                                       \
-            ICount = IPeriod;                                        \
-            if (IntSync)                                             \
-                IFlag.store(1, std::memory_order_relaxed);           \
-        }                                                            \
-        if (IFlag.load(std::memory_order_acquire)) [[unlikely]] {    \
-            IFlag.store(0, std::memory_order_relaxed);               \
-            accept_interrupt(driver->interrupt());                   \
-        }                                                            \
-        goto *table[fetch()];                                        \
-    } while (0)
-    goto *table[fetch()];
-#define Z80_CASE(n)              \
-    op_##n : exec_op<Ix::HL, n>(); \
-    Z80_NEXT;
-    Z80_R256(Z80_CASE)
-#undef Z80_CASE
-#else
-    for (;;) {
-        execute(fetch());
-        if (!CPURunning)
-            return R.PC.W;
-        if (--ICount == -1) [[unlikely]] {
-            driver->nmi();
-            if (!CPURunning)
-                return R.PC.W;
-            ICount = IPeriod;
-            if (IntSync)
-                IFlag.store(1, std::memory_order_relaxed);
-        }
-        if (IFlag.load(std::memory_order_acquire)) [[unlikely]] {
-            IFlag.store(0, std::memory_order_relaxed);
-            accept_interrupt(driver->interrupt());
-        }
-    }
-#endif
+
+    goto *dispatch[fetch()];
+
+#define Z80_OPCODE(n)             \
+    op_##n:                       \
+    exec_op<Ix::HL, n>();         \
+    if (!end_of_instruction())    \
+        return R.PC.W;            \
+    goto *dispatch[fetch()];
+    Z80_R256(Z80_OPCODE)
+#undef Z80_OPCODE
 }
 
 // The group entry points for callers outside the loop refresh the cached bus first.
