@@ -89,7 +89,6 @@ TEST(Z80Loop, TickAfterEvery10001Instructions)
         if (at.size() == 3)
             CPURunning = 0;
     };
-    m.logging = true;
     m.run_to_patch();
     EXPECT_EQ(at, (std::vector<size_t>{10001, 20002, 30003}));
     EXPECT_EQ(m.returned_pc, static_cast<uint16_t>(Z80Machine::ORIGIN + 30003));

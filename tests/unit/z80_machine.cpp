@@ -1,5 +1,7 @@
 #include "z80_machine.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -75,8 +77,17 @@ uint16_t Z80Machine::run_to_patch()
     return returned_pc;
 }
 
+void Z80Machine::count_access()
+{
+    if (++current->accesses == current->access_limit) {
+        ADD_FAILURE() << "runaway run: " << current->accesses << " bus accesses";
+        CPURunning = 0;
+    }
+}
+
 uint8_t Z80Machine::rdmem(uint16_t a)
 {
+    count_access();
     uint8_t v = current->mem[a];
     if (current->logging)
         current->log.push_back({'R', a, v});
@@ -85,6 +96,7 @@ uint8_t Z80Machine::rdmem(uint16_t a)
 
 void Z80Machine::wrmem(uint16_t a, uint8_t v)
 {
+    count_access();
     current->mem[a] = v;
     if (current->logging)
         current->log.push_back({'W', a, v});
@@ -92,6 +104,7 @@ void Z80Machine::wrmem(uint16_t a, uint8_t v)
 
 uint8_t Z80Machine::doin(uint8_t p)
 {
+    count_access();
     uint8_t v = current->port_in[p];
     if (current->logging)
         current->log.push_back({'I', p, v});
@@ -100,6 +113,7 @@ uint8_t Z80Machine::doin(uint8_t p)
 
 void Z80Machine::doout(uint8_t p, uint8_t v)
 {
+    count_access();
     if (current->logging)
         current->log.push_back({'O', p, v});
 }

@@ -70,6 +70,11 @@ public:
     // Set by step and run_to_patch: the value Z80 returned.
     uint16_t returned_pc = 0;
 
+    // A run that makes more bus accesses than this is stopped and reported as a failure (a
+    // core whose tick or stop never comes must not hang the tests).
+    uint64_t access_limit = 20'000'000;
+    uint64_t accesses = 0;
+
 private:
     Driver record_{};
     Driver *old_driver_;
@@ -85,6 +90,7 @@ private:
     static void patch(Z80Regs *regs);
     static uint16_t interrupt();
     static void nmi();
+    static void count_access();
 };
 
 // Flag byte from letters, e.g. flags("SZHC") == 0xD1 ('P' and 'V' both mean 0x04).

@@ -22,6 +22,7 @@ TEST(Z80Threads, TimerThreadRaisesRequestsWhileTheCoreRuns)
 {
     Z80Machine m;
     m.logging = false;
+    m.access_limit = UINT64_MAX;  // runs until the timer thread stops it
     m.load(0x0100, {0xED, 0x56,         // IM 1
                     0xFB,               // EI
                     0x21, 0x00, 0x40,   // LD HL,4000h
