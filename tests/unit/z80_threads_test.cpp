@@ -62,6 +62,7 @@ TEST(Z80Threads, TimerThreadRaisesRequestsWhileTheCoreRuns)
     EXPECT_EQ(R.IFF & IFF_MODE1, IFF_MODE1);
     // Every flip is one atomic read-modify-write: none is lost between the two threads.
     EXPECT_EQ(IType.load(), itype_before ^ ((timer_ticks + m.nmi_calls) & 1));
+    IType = itype_before;
 }
 
 }  // namespace
