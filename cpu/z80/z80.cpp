@@ -424,7 +424,7 @@ template <Ix X>
 }
 
 // ---------------------------------------------------------------------------------------------
-// One 256-way switch per group, a case per byte value, generated from the group's description.
+// One 256-way dispatch per group, a case per byte value, generated from the group's description.
 
 // Z80_R256(M) expands M(0x00) M(0x01) ... M(0xFF).
 #define Z80_R16(M, h)                                                                          \

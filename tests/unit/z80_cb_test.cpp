@@ -58,8 +58,9 @@ void run_cb_cases(const std::vector<CbCase> &cases)
                 operand(before, index) = c.expected;
             }
             EXPECT_EQ(R.AF.B.l, c.expected_f) << std::hex << "F=" << int(R.AF.B.l);
-            if (index != 7)
+            if (index != 7) {
                 EXPECT_EQ(R.AF.B.h, before.AF.B.h);
+            }
             if (index != 6) {
                 EXPECT_EQ(R.BC.W, before.BC.W);
                 EXPECT_EQ(R.DE.W, before.DE.W);
@@ -94,8 +95,8 @@ TEST(Z80Cb, BitKeepsSPvCAndBits28)
         {"BIT 7 of 00 keeps S and C", 0x78, 0x00, flags("SC"), 0x00, flags("SZHC")},
         {"BIT 7 of 80 leaves S as it was", 0x78, 0x80, 0x00, 0x80, flags("H")},
         {"BIT 7 of 80 with S and C", 0x78, 0x80, flags("SC"), 0x80, flags("SHC")},
-        {"BIT 0 of FE clears N, keeps P and 28", 0x40, 0xFE, flags("NP") | 0x28, 0xFE,
-         flags("ZHP") | 0x28},
+        {"BIT 0 of FE clears N, keeps P and 28", 0x40, 0xFE, flags("NP", 0x28), 0xFE,
+         flags("ZHP", 0x28)},
         {"BIT 3 of 08", 0x58, 0x08, flags("Z"), 0x08, flags("H")},
     });
 }

@@ -77,7 +77,7 @@ TEST(Z80Ed, Neg)
         uint8_t a, f, expected_a, expected_f;
     };
     const Case cases[] = {
-        {0x00, flags("C") | 0x28, 0x00, flags("ZN")},
+        {0x00, flags("C", 0x28), 0x00, flags("ZN")},
         {0x80, 0x00, 0x80, flags("SVNC")},
         {0x01, 0x00, 0xFF, flags("SHNC")},
         {0x10, 0x00, 0xF0, flags("SNC")},
@@ -102,7 +102,7 @@ TEST(Z80Ed, PortsThroughCUseOnlyC)
         m.port_in[0x34] = 0x00;
         Z80Regs r = m.regs;
         r.BC.W = 0x1234;
-        r.AF.B.l = flags("HNC") | 0x28;
+        r.AF.B.l = flags("HNC", 0x28);
         Z80Regs before = r;
         run_ed(m, ins[i], r);
         EXPECT_EQ(m.log, (std::vector<BusEvent>{Rd(0x0101, ins[i]), In(0x34, 0x00)}));

@@ -152,9 +152,9 @@ void Z80Machine::nmi()
         current->on_nmi();
 }
 
-uint8_t flags(const char *letters)
+uint8_t flags(const char *letters, uint8_t extra)
 {
-    uint8_t f = 0;
+    uint8_t f = extra;
     for (const char *c = letters; *c; c++) {
         switch (*c) {
         case 'S': f |= S_FLAG; break;

@@ -93,5 +93,6 @@ private:
     static void count_access();
 };
 
-// Flag byte from letters, e.g. flags("SZHC") == 0xD1 ('P' and 'V' both mean 0x04).
-uint8_t flags(const char *letters);
+// Flag byte from letters, e.g. flags("SZHC") == 0xD1 ('P' and 'V' both mean 0x04), plus the
+// bits of `extra` (for F bits 0x20 and 0x08).
+uint8_t flags(const char *letters, uint8_t extra = 0);
