@@ -200,7 +200,9 @@ TEST_P(Z80Index, DisplacedMemoryOperands)
             m.mem[i] = static_cast<uint8_t>((i >> 8) + (i & 0xFF));
         m.mem[0xFFFF] = 0x99;
         m.mem[0x0F80] = 0x88;
-        std::vector<uint8_t> code = {x.prefix};
+        std::vector<uint8_t> code;
+        code.reserve(c.code.size() + 1);
+        code.push_back(x.prefix);
         code.insert(code.end(), c.code.begin(), c.code.end());
         m.load(0x0100, code);
         m.regs.HL.W = 0xAABB;
