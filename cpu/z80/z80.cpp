@@ -999,13 +999,11 @@ void accept_interrupt(uint16_t vector)
     }
 }
 
-// The loop's work after every instruction: the run flag, the tick, the interrupt poll. False
-// when Z80 must return.
-Z80_INLINE bool end_of_instruction()
+// The tick (when it is due) and the interrupt poll; out of line, as both are rare. False when
+// Z80 must return.
+[[gnu::noinline]] bool tick_and_poll(bool tick_due)
 {
-    if (!CPURunning)
-        return false;
-    if (--ICount == -1) [[unlikely]] {
+    if (tick_due) {
         driver->nmi();
         if (!CPURunning)
             return false;
@@ -1013,10 +1011,22 @@ Z80_INLINE bool end_of_instruction()
         if (IntSync)
             IFlag.store(1, std::memory_order_relaxed);
     }
-    if (IFlag.load(std::memory_order_acquire)) [[unlikely]] {
+    if (IFlag.load(std::memory_order_acquire)) {
         IFlag.store(0, std::memory_order_relaxed);
         accept_interrupt(driver->interrupt());
     }
+    return true;
+}
+
+// The loop's work after every instruction: the run flag, the tick, the interrupt poll. False
+// when Z80 must return.
+Z80_INLINE bool end_of_instruction()
+{
+    if (!CPURunning)
+        return false;
+    bool tick_due = --ICount == -1;
+    if (tick_due | (IFlag.load(std::memory_order_relaxed) != 0)) [[unlikely]]
+        return tick_and_poll(tick_due);
     return true;
 }
 
