@@ -12,6 +12,7 @@
 // the bench costs nothing on the core's accesses: 0x0005 jumps to BDOS_ENTRY, where ED FE is
 // followed by RET. No interrupts are raised: nmi only counts the core's ticks, interrupt has
 // no vector and IntSync stays 0.
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>

@@ -2,11 +2,13 @@
 // interrupt acceptance, and the four instruction groups (unprefixed, CB, ED, DD/FD with DD CB
 // and FD CB).
 //
-// Every instruction group is one 256-way switch whose cases are generated from one
+// Every instruction group is one 256-way dispatch with a case per byte value, generated from one
 // description per group: exec_op<X, op> describes the unprefixed set, parameterised by the
 // register that stands for HL (HL itself, IX after DD, IY after FD), cb_op<op> the CB group,
-// ed_op<op> the ED group and xycb_op<X, op> the DD CB / FD CB group. The opcode fields follow
-// the usual Z80 decoding: x = bits 7-6, y = bits 5-3, z = bits 2-0, p = bits 5-4, q = bit 3.
+// ed_op<op> the ED group and xycb_op<X, op> the DD CB / FD CB group. The prefix groups are
+// switches; the unprefixed group, the hot path, is a table of labels in the loop itself (see
+// Z80). The opcode fields follow the usual Z80 decoding: x = bits 7-6, y = bits 5-3,
+// z = bits 2-0, p = bits 5-4, q = bit 3.
 //
 // Time is counted in instructions: the loop lowers ICount once per instruction, and the driver
 // record's nmi runs every IPeriod + 1 instructions. Every fetch and every memory or port access
@@ -55,11 +57,14 @@ Z80_INLINE void wr(uint16_t a, uint8_t v) { bus.wrmem(a, v); }
 Z80_INLINE uint8_t in(uint8_t port) { return bus.doin(port); }
 Z80_INLINE void out(uint8_t port, uint8_t v) { bus.doout(port, v); }
 
-// The byte at PC, then PC + 1.
+// The byte at PC, then PC + 1. The bus operations never change R in the middle of an
+// instruction (only the operations the loop calls between instructions may replace it), so the
+// values read before a call stay valid after it.
 Z80_INLINE uint8_t fetch()
 {
-    uint8_t b = rd(R.PC.W);
-    R.PC.W++;
+    uint16_t pc = R.PC.W;
+    uint8_t b = rd(pc);
+    R.PC.W = static_cast<uint16_t>(pc + 1);
     return b;
 }
 
@@ -87,19 +92,21 @@ Z80_INLINE void wr16(uint16_t a, uint16_t v)
 // High byte at SP - 1 first, low byte at SP - 2 second.
 Z80_INLINE void push(uint16_t v)
 {
-    R.SP.W--;
-    wr(R.SP.W, static_cast<uint8_t>(v >> 8));
-    R.SP.W--;
-    wr(R.SP.W, static_cast<uint8_t>(v));
+    uint16_t sp = static_cast<uint16_t>(R.SP.W - 1);
+    R.SP.W = sp;
+    wr(sp, static_cast<uint8_t>(v >> 8));
+    sp = static_cast<uint16_t>(sp - 1);
+    R.SP.W = sp;
+    wr(sp, static_cast<uint8_t>(v));
 }
 
 // Low byte at SP first, high byte at SP + 1 second.
 Z80_INLINE uint16_t pop()
 {
-    uint8_t lo = rd(R.SP.W);
-    R.SP.W++;
-    uint8_t hi = rd(R.SP.W);
-    R.SP.W++;
+    uint16_t sp = R.SP.W;
+    uint8_t lo = rd(sp);
+    uint8_t hi = rd(static_cast<uint16_t>(sp + 1));
+    R.SP.W = static_cast<uint16_t>(sp + 2);
     return static_cast<uint16_t>(lo | hi << 8);
 }
 
@@ -417,19 +424,24 @@ template <Ix X>
 }
 
 // ---------------------------------------------------------------------------------------------
-// One 256-way switch per group, a case per byte value, generated from the group's description.
+// One 256-way dispatch per group, a case per byte value, generated from the group's description.
 
-#define Z80_R4(M, n) M(n) M((n) + 1) M((n) + 2) M((n) + 3)
-#define Z80_R16(M, n) Z80_R4(M, n) Z80_R4(M, (n) + 4) Z80_R4(M, (n) + 8) Z80_R4(M, (n) + 12)
-#define Z80_R64(M, n) Z80_R16(M, n) Z80_R16(M, (n) + 16) Z80_R16(M, (n) + 32) Z80_R16(M, (n) + 48)
-#define Z80_R256(M) Z80_R64(M, 0) Z80_R64(M, 64) Z80_R64(M, 128) Z80_R64(M, 192)
+// Z80_R256(M) expands M(0x00) M(0x01) ... M(0xFF).
+#define Z80_R16(M, h)                                                                          \
+    M(h##0) M(h##1) M(h##2) M(h##3) M(h##4) M(h##5) M(h##6) M(h##7) M(h##8) M(h##9) M(h##A)  \
+        M(h##B) M(h##C) M(h##D) M(h##E) M(h##F)
+#define Z80_R256(M)                                                                            \
+    Z80_R16(M, 0x0) Z80_R16(M, 0x1) Z80_R16(M, 0x2) Z80_R16(M, 0x3) Z80_R16(M, 0x4)            \
+        Z80_R16(M, 0x5) Z80_R16(M, 0x6) Z80_R16(M, 0x7) Z80_R16(M, 0x8) Z80_R16(M, 0x9)        \
+            Z80_R16(M, 0xA) Z80_R16(M, 0xB) Z80_R16(M, 0xC) Z80_R16(M, 0xD) Z80_R16(M, 0xE)    \
+                Z80_R16(M, 0xF)
 
-void cb_group();
-void ed_group();
+Z80_INLINE void cb_group();
+Z80_INLINE void ed_group();
 template <Ix X>
-void index_group();
+Z80_INLINE void index_group();
 template <Ix X>
-void index_cb_group();
+Z80_INLINE void index_cb_group();
 
 // ---------------------------------------------------------------------------------------------
 // Unprefixed instructions, and their DD / FD forms: X names the register standing for HL.
@@ -698,7 +710,7 @@ Z80_INLINE void cb_op()
     }
 }
 
-void cb_group()
+Z80_INLINE void cb_group()
 {
     uint8_t op = fetch();
     switch (op) {
@@ -736,7 +748,7 @@ Z80_INLINE void xycb_op(uint16_t a, uint8_t d)
 }
 
 template <Ix X>
-void index_cb_group()
+Z80_INLINE void index_cb_group()
 {
     uint8_t d = fetch();
     uint8_t op = fetch();
@@ -755,7 +767,7 @@ void index_cb_group()
 // DD / FD groups: the unprefixed description with IX or IY for HL.
 
 template <Ix X>
-void index_group()
+Z80_INLINE void index_group()
 {
     uint8_t op = fetch();
     switch (op) {
@@ -944,7 +956,7 @@ Z80_INLINE void ed_op()
     }
 }
 
-void ed_group()
+Z80_INLINE void ed_group()
 {
     uint8_t op = fetch();
     switch (op) {
@@ -987,16 +999,35 @@ void accept_interrupt(uint16_t vector)
     }
 }
 
-Z80_INLINE void execute(uint8_t op)
+// The tick (when it is due) and the interrupt poll; out of line, as both are rare. False when
+// Z80 must return.
+[[gnu::noinline]] bool tick_and_poll(bool tick_due)
 {
-    switch (op) {
-#define Z80_CASE(n)              \
-    case (n):                    \
-        exec_op<Ix::HL, (n)>();  \
-        break;
-        Z80_R256(Z80_CASE)
-#undef Z80_CASE
+    if (tick_due) {
+        driver->nmi();
+        if (!CPURunning)
+            return false;
+        ICount = IPeriod;
+        if (IntSync)
+            IFlag.store(1, std::memory_order_relaxed);
     }
+    if (IFlag.load(std::memory_order_acquire)) {
+        IFlag.store(0, std::memory_order_relaxed);
+        accept_interrupt(driver->interrupt());
+    }
+    return true;
+}
+
+// The loop's work after every instruction: the run flag, the tick, the interrupt poll. False
+// when Z80 must return.
+Z80_INLINE bool end_of_instruction()
+{
+    if (!CPURunning)
+        return false;
+    bool tick_due = --ICount == -1;
+    if (tick_due | (IFlag.load(std::memory_order_relaxed) != 0)) [[unlikely]]
+        return tick_and_poll(tick_due);
+    return true;
 }
 
 }  // namespace
@@ -1015,23 +1046,25 @@ uint16_t Z80(Z80Regs regs)
     IFlag.store(0, std::memory_order_relaxed);
     load_bus();
 
-    for (;;) {
-        execute(fetch());
-        if (!CPURunning)
-            return R.PC.W;
-        if (--ICount == -1) [[unlikely]] {
-            driver->nmi();
-            if (!CPURunning)
-                return R.PC.W;
-            ICount = IPeriod;
-            if (IntSync)
-                IFlag.store(1, std::memory_order_relaxed);
-        }
-        if (IFlag.load(std::memory_order_acquire)) [[unlikely]] {
-            IFlag.store(0, std::memory_order_relaxed);
-            accept_interrupt(driver->interrupt());
-        }
-    }
+    // The unprefixed group is dispatched through a table of 256 labels, and every instruction
+    // ends with its own copy of the loop's tail and of the dispatch of the next opcode (a GNU
+    // extension, also in Clang). The copies keep the branch history of each opcode apart, which
+    // predicts the next opcode better than one shared dispatch point (about a tenth faster on
+    // the instruction exerciser).
+#define Z80_LABEL(n) &&op_##n,
+    static void *const dispatch[256] = {Z80_R256(Z80_LABEL)};
+#undef Z80_LABEL
+
+    goto *dispatch[fetch()];
+
+#define Z80_OPCODE(n)             \
+    op_##n:                       \
+    exec_op<Ix::HL, n>();         \
+    if (!end_of_instruction())    \
+        return R.PC.W;            \
+    goto *dispatch[fetch()];
+    Z80_R256(Z80_OPCODE)
+#undef Z80_OPCODE
 }
 
 // The group entry points for callers outside the loop refresh the cached bus first.
