@@ -9,6 +9,8 @@
 #include <cstring>
 
 #include "catalogue/driver.h"
+#include "host/clock.h"
+#include "host/options.h"
 
 const char kavrel_version[] = "0.20";
 
@@ -138,8 +140,18 @@ void exit_kavrel(int status)
 // ---- System keys, pause and snapshots ---------------------------------------------------------
 
 namespace {
+
 PALETTE lpal;
+
+// One turn of a pause's wait: nothing (a spin) as the machine always paused, a short sleep at
+// real speed.
+void pause_wait()
+{
+    if (host_options.realspeed)
+        clock_sleep_for(10 * kMillisecond);
 }
+
+}  // namespace
 
 void sys_interrupt()
 {
@@ -161,12 +173,13 @@ void pause_kavrel()
     blit(screen, saved, 0, 0, 0, 0, screen->w, screen->h);
     textprintf_centre_ex(screen, font, 128, 108, makecol(255, 255, 255), 0, "Paused");
 
-    // The machine stands still meanwhile: the core is inside its interrupt handling.
-    while (get_keyboard(KEY_P)) {
-    }
+    // The machine stands still meanwhile: the core is inside its interrupt handling. At real
+    // speed the waits sleep; the frame clock then starts afresh rather than catching up.
+    while (get_keyboard(KEY_P))
+        pause_wait();
     clear_keybuf();  // the P keystroke itself does not resume
-    while (!keypressed()) {
-    }
+    while (!keypressed())
+        pause_wait();
     clear_keybuf();  // nor does the resuming keystroke reach anything else
 
     blit(saved, screen, 0, 0, 0, 0, screen->w, screen->h);
@@ -210,6 +223,8 @@ int kavrel_main(int argc, char **argv)
         print_keys();
         exit(1);
     }
+    if (!read_host_options(argc, argv))
+        return 99;
 
     // Without a display install_allegro fails, and nothing else of Allegro may be touched.
     if (install_allegro(SYSTEM_AUTODETECT, &errno, atexit) != 0) {

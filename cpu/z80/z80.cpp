@@ -11,13 +11,15 @@
 // z = bits 2-0, p = bits 5-4, q = bit 3.
 //
 // Time is counted in instructions: the loop lowers ICount once per instruction, and the driver
-// record's nmi runs every IPeriod + 1 instructions. Every fetch and every memory or port access
-// goes through the driver record.
+// record's nmi runs every IPeriod + 1 instructions. A board run at its real speed uses the same
+// groups generated a second time, counting clock cycles (Timing::Cycles, costs in cycles.h).
+// Every fetch and every memory or port access goes through the driver record.
 #include "cpu/z80/z80.h"
 
 #include <cstdio>
 
 #include "catalogue/driver.h"
+#include "cpu/z80/cycles.h"
 
 Z80Regs R;
 int32_t IPeriod = 10000;
@@ -30,7 +32,21 @@ uint8_t CPURunning = 0;
 
 #define Z80_INLINE [[gnu::always_inline]] inline
 
+uint16_t IHeld = VECTOR_NONE;
+
 namespace {
+
+// How the loop keeps time: one count per instruction (Z80), or clock cycles (Z80Cycles). Every
+// instruction group is generated for both; the instruction-counting code has no trace of cycles.
+enum class Timing { Instructions, Cycles };
+
+// Charges clock cycles in a cycle-counting run; nothing in an instruction-counting one.
+template <Timing T>
+Z80_INLINE void spend(int cycles)
+{
+    if constexpr (T == Timing::Cycles)
+        ICount -= cycles;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Bus. The loop caches the record's four access operations at entry (the record does not
@@ -385,19 +401,28 @@ Z80_INLINE void halt()
 
 // A prefix followed by another prefix: the first one is dropped, the loop fetches the second
 // again, and the run still counts as one instruction.
+template <Timing T>
 Z80_INLINE void repeat_prefix()
 {
     R.PC.W--;
-    ICount++;
+    if constexpr (T == Timing::Instructions)
+        ICount++;
 }
 
-// Charge of the repeating block instructions: n elements at once, never below 1.
-Z80_INLINE void charge(int32_t n)
+// Charge of the repeating block instructions, before their loop. Counting instructions: n
+// elements at once, never below 1. Counting cycles: 21 for every step but the last, whose 16
+// the ED table has charged.
+template <Timing T>
+Z80_INLINE void charge(int32_t n, int32_t steps)
 {
-    if (ICount > n)
-        ICount -= n;
-    else
-        ICount = 1;
+    if constexpr (T == Timing::Instructions) {
+        if (ICount > n)
+            ICount -= n;
+        else
+            ICount = 1;
+    } else {
+        ICount -= z80cycles::kBlockRepeat * (steps - 1);
+    }
 }
 
 [[gnu::cold, gnu::noinline]] void report_ed(uint8_t op)
@@ -436,11 +461,13 @@ template <Ix X>
             Z80_R16(M, 0xA) Z80_R16(M, 0xB) Z80_R16(M, 0xC) Z80_R16(M, 0xD) Z80_R16(M, 0xE)    \
                 Z80_R16(M, 0xF)
 
+template <Timing T>
 Z80_INLINE void cb_group();
+template <Timing T>
 Z80_INLINE void ed_group();
-template <Ix X>
+template <Timing T, Ix X>
 Z80_INLINE void index_group();
-template <Ix X>
+template <Timing T, Ix X>
 Z80_INLINE void index_cb_group();
 
 // ---------------------------------------------------------------------------------------------
@@ -449,7 +476,7 @@ Z80_INLINE void index_cb_group();
 // (IX+d) -- except that an instruction with a memory operand names the real H and L, and
 // EX DE,HL and EXX keep the real HL.
 
-template <Ix X, int op>
+template <Timing T, Ix X, int op>
 Z80_INLINE void exec_op()
 {
     constexpr int x = op >> 6, y = (op >> 3) & 7, z = op & 7, p = y >> 1, q = y & 1;
@@ -465,6 +492,7 @@ Z80_INLINE void exec_op()
                 R.AFalt.W = t;
             } else if constexpr (y == 2) {  // DJNZ e
                 if (--R.BC.B.h != 0) {
+                    spend<T>(z80cycles::kRelativeTaken);
                     int8_t e = static_cast<int8_t>(fetch());
                     R.PC.W = static_cast<uint16_t>(R.PC.W + e);
                 } else {
@@ -475,6 +503,7 @@ Z80_INLINE void exec_op()
                 R.PC.W = static_cast<uint16_t>(R.PC.W + e);
             } else {  // JR cc,e
                 if (cond<y - 4>()) {
+                    spend<T>(z80cycles::kRelativeTaken);
                     int8_t e = static_cast<int8_t>(fetch());
                     R.PC.W = static_cast<uint16_t>(R.PC.W + e);
                 } else {
@@ -583,8 +612,10 @@ Z80_INLINE void exec_op()
             alu<y>(reg8<X, z>());
     } else {
         if constexpr (z == 0) {  // RET cc
-            if (cond<y>())
+            if (cond<y>()) {
+                spend<T>(z80cycles::kRetTaken);
                 R.PC.W = pop();
+            }
         } else if constexpr (z == 1) {
             if constexpr (q == 0) {  // POP rr
                 rp2<X, p>().W = pop();
@@ -615,9 +646,9 @@ Z80_INLINE void exec_op()
                 R.PC.W = fetch16();
             } else if constexpr (y == 1) {
                 if constexpr (prefixed)
-                    index_cb_group<X>();
+                    index_cb_group<T, X>();
                 else
-                    cb_group();
+                    cb_group<T>();
             } else if constexpr (y == 2) {  // OUT (n),A
                 uint8_t n = fetch();
                 out(n, A());
@@ -643,6 +674,7 @@ Z80_INLINE void exec_op()
             }
         } else if constexpr (z == 4) {  // CALL cc,nn
             if (cond<y>()) {
+                spend<T>(prefixed ? z80cycles::kCallTakenZ80 : z80cycles::kCallTaken8080);
                 uint16_t nn = fetch16();
                 push(R.PC.W);
                 R.PC.W = nn;
@@ -662,13 +694,13 @@ Z80_INLINE void exec_op()
                     if (TrapBadOps)
                         report_index<X>(0xED);
                 } else {
-                    ed_group();
+                    ed_group<T>();
                 }
             } else {  // DD, FD
                 if constexpr (prefixed)
-                    repeat_prefix();
+                    repeat_prefix<T>();
                 else
-                    index_group<p == 1 ? Ix::IX : Ix::IY>();
+                    index_group<T, p == 1 ? Ix::IX : Ix::IY>();
             }
         } else if constexpr (z == 6) {  // ALU A,n
             alu<y>(fetch());
@@ -682,7 +714,7 @@ Z80_INLINE void exec_op()
 // ---------------------------------------------------------------------------------------------
 // CB group: rotates and shifts, BIT, RES, SET on a register or on (HL).
 
-template <int op>
+template <Timing T, int op>
 Z80_INLINE void cb_op()
 {
     constexpr int x = op >> 6, y = (op >> 3) & 7, z = op & 7;
@@ -710,13 +742,15 @@ Z80_INLINE void cb_op()
     }
 }
 
+template <Timing T>
 Z80_INLINE void cb_group()
 {
     uint8_t op = fetch();
+    spend<T>(z80cycles::kCB[op]);
     switch (op) {
 #define Z80_CASE(n) \
     case (n):       \
-        cb_op<(n)>(); \
+        cb_op<T, (n)>(); \
         break;
         Z80_R256(Z80_CASE)
 #undef Z80_CASE
@@ -747,11 +781,12 @@ Z80_INLINE void xycb_op(uint16_t a, uint8_t d)
     }
 }
 
-template <Ix X>
+template <Timing T, Ix X>
 Z80_INLINE void index_cb_group()
 {
     uint8_t d = fetch();
     uint8_t op = fetch();
+    spend<T>(z80cycles::kIndexCB[op]);
     uint16_t a = static_cast<uint16_t>(xreg<X>().W + static_cast<int8_t>(d));
     switch (op) {
 #define Z80_CASE(n)             \
@@ -766,14 +801,15 @@ Z80_INLINE void index_cb_group()
 // ---------------------------------------------------------------------------------------------
 // DD / FD groups: the unprefixed description with IX or IY for HL.
 
-template <Ix X>
+template <Timing T, Ix X>
 Z80_INLINE void index_group()
 {
     uint8_t op = fetch();
+    spend<T>(z80cycles::kIndex[op]);
     switch (op) {
 #define Z80_CASE(n)        \
     case (n):              \
-        exec_op<X, (n)>(); \
+        exec_op<T, X, (n)>(); \
         break;
         Z80_R256(Z80_CASE)
 #undef Z80_CASE
@@ -826,7 +862,7 @@ Z80_INLINE void out_step()
 }
 
 // y = 4 (I), 5 (D), 6 (IR), 7 (DR); z = 0 LD, 1 CP, 2 IN, 3 OUT.
-template <int y, int z>
+template <Timing T, int y, int z>
 Z80_INLINE void block()
 {
     constexpr int dir = (y & 1) ? -1 : 1;
@@ -834,7 +870,7 @@ Z80_INLINE void block()
     constexpr uint8_t KEEP_LD = S_FLAG | Z_FLAG | C_FLAG | 0x28;
     if constexpr (z == 0) {
         if constexpr (repeat) {
-            charge(R.BC.W);
+            charge<T>(R.BC.W, R.BC.W ? R.BC.W : 0x10000);
             do
                 ld_step<dir>();
             while (R.BC.W != 0);
@@ -845,15 +881,18 @@ Z80_INLINE void block()
         }
     } else if constexpr (z == 1) {
         if constexpr (repeat) {
-            do
+            int32_t steps = 0;  // CPIR and CPDR may stop early, so they charge after their loop
+            do {
                 cp_step<dir>();
-            while (R.BC.W != 0 && !(F() & Z_FLAG));
+                steps++;
+            } while (R.BC.W != 0 && !(F() & Z_FLAG));
+            spend<T>(z80cycles::kBlockRepeat * (steps - 1));
         } else {
             cp_step<dir>();
         }
     } else {
         if constexpr (repeat) {
-            charge(R.BC.B.h);
+            charge<T>(R.BC.B.h, R.BC.B.h ? R.BC.B.h : 0x100);
             do {
                 if constexpr (z == 2)
                     in_step<dir>();
@@ -870,7 +909,7 @@ Z80_INLINE void block()
     }
 }
 
-template <int op>
+template <Timing T, int op>
 Z80_INLINE void ed_op()
 {
     constexpr int x = op >> 6, y = (op >> 3) & 7, z = op & 7, p = y >> 1, q = y & 1;
@@ -943,9 +982,9 @@ Z80_INLINE void ed_op()
             }
         }
     } else if constexpr (x == 2 && y >= 4 && z <= 3) {
-        block<y, z>();
+        block<T, y, z>();
     } else if constexpr (op == 0xED) {
-        repeat_prefix();
+        repeat_prefix<T>();
     } else if constexpr (op == 0xFE) {
         // Hook into the board driver; without one a two-byte no-operation.
         if (driver->patch)
@@ -956,13 +995,15 @@ Z80_INLINE void ed_op()
     }
 }
 
+template <Timing T>
 Z80_INLINE void ed_group()
 {
     uint8_t op = fetch();
+    spend<T>(z80cycles::kED[op]);
     switch (op) {
 #define Z80_CASE(n)     \
     case (n):           \
-        ed_op<(n)>();   \
+        ed_op<T, (n)>();   \
         break;
         Z80_R256(Z80_CASE)
 #undef Z80_CASE
@@ -973,11 +1014,11 @@ Z80_INLINE void ed_group()
 // The loop
 
 // Accepts the interrupt named by vector, or drops it: a maskable request with interrupts
-// disabled is not kept.
-void accept_interrupt(uint16_t vector)
+// disabled is not kept. True when accepted.
+bool accept_interrupt(uint16_t vector)
 {
     if (vector == VECTOR_NONE || (vector != VECTOR_NMI && !(R.IFF & IFF_ENABLED)))
-        return;
+        return false;
     uint8_t iff = R.IFF;
     iff = static_cast<uint8_t>((iff & ~(IFF_SAVED | IFF_ENABLED)) |
                                ((iff & IFF_ENABLED) ? IFF_SAVED : 0));
@@ -997,6 +1038,7 @@ void accept_interrupt(uint16_t vector)
     } else {
         R.PC.W = vector;  // mode 0: the vector is the address
     }
+    return true;
 }
 
 // The tick (when it is due) and the interrupt poll; out of line, as both are rare. False when
@@ -1018,16 +1060,83 @@ void accept_interrupt(uint16_t vector)
     return true;
 }
 
+// A cycle-counting run's clock event: called whenever ICount has run out, it returns the
+// cycles until it is due again.
+int32_t (*clock_event)() = nullptr;
+
+// The clock events that have fallen due and the interrupt poll of a cycle-counting run. As on
+// an 8080 board, whose interrupt line stays asserted until the processor acknowledges it, a
+// maskable request that finds interrupts disabled is held (the latest one wins) and accepted
+// as soon as they are enabled. An accepted interrupt costs the RST the board puts on the bus.
+[[gnu::noinline]] bool clocked_tick_and_poll()
+{
+    while (ICount <= 0) {
+        ICount += clock_event();  // an instruction that ran past the moment is not lost
+        if (!CPURunning)
+            return false;
+    }
+    uint16_t vector = VECTOR_NONE;
+    if (IFlag.load(std::memory_order_acquire)) {
+        IFlag.store(0, std::memory_order_relaxed);
+        vector = driver->interrupt();
+        if (vector != VECTOR_NONE && vector != VECTOR_NMI && !(R.IFF & IFF_ENABLED)) {
+            IHeld = vector;
+            return true;
+        }
+    } else if (IHeld != VECTOR_NONE && (R.IFF & IFF_ENABLED)) {
+        vector = IHeld;
+    }
+    if (accept_interrupt(vector)) {
+        if (vector != VECTOR_NMI)
+            IHeld = VECTOR_NONE;
+        ICount -= z80cycles::kInterrupt;
+    }
+    return true;
+}
+
 // The loop's work after every instruction: the run flag, the tick, the interrupt poll. False
-// when Z80 must return.
+// when the run must return.
+template <Timing T>
 Z80_INLINE bool end_of_instruction()
 {
     if (!CPURunning)
         return false;
-    bool tick_due = --ICount == -1;
-    if (tick_due | (IFlag.load(std::memory_order_relaxed) != 0)) [[unlikely]]
-        return tick_and_poll(tick_due);
+    if constexpr (T == Timing::Instructions) {
+        bool tick_due = --ICount == -1;
+        if (tick_due | (IFlag.load(std::memory_order_relaxed) != 0)) [[unlikely]]
+            return tick_and_poll(tick_due);
+    } else {
+        if ((ICount <= 0) | (IFlag.load(std::memory_order_relaxed) != 0) | (IHeld != VECTOR_NONE))
+            [[unlikely]]
+            return clocked_tick_and_poll();
+    }
     return true;
+}
+
+// The loop, from R as it stands until the run flag is cleared.
+template <Timing T>
+uint16_t run()
+{
+    // The unprefixed group is dispatched through a table of 256 labels, and every instruction
+    // ends with its own copy of the loop's tail and of the dispatch of the next opcode (a GNU
+    // extension, also in Clang). The copies keep the branch history of each opcode apart, which
+    // predicts the next opcode better than one shared dispatch point (about a tenth faster on
+    // the instruction exerciser).
+#define Z80_LABEL(n) &&op_##n,
+    static void *const dispatch[256] = {Z80_R256(Z80_LABEL)};
+#undef Z80_LABEL
+
+    goto *dispatch[fetch()];
+
+#define Z80_OPCODE(n)                             \
+    op_##n:                                       \
+    exec_op<T, Ix::HL, n>();                      \
+    spend<T>(z80cycles::kUnprefixed[n]);          \
+    if (!end_of_instruction<T>())                 \
+        return R.PC.W;                            \
+    goto *dispatch[fetch()];
+    Z80_R256(Z80_OPCODE)
+#undef Z80_OPCODE
 }
 
 }  // namespace
@@ -1045,61 +1154,54 @@ uint16_t Z80(Z80Regs regs)
     ICount = IPeriod;
     IFlag.store(0, std::memory_order_relaxed);
     load_bus();
+    return run<Timing::Instructions>();
+}
 
-    // The unprefixed group is dispatched through a table of 256 labels, and every instruction
-    // ends with its own copy of the loop's tail and of the dispatch of the next opcode (a GNU
-    // extension, also in Clang). The copies keep the branch history of each opcode apart, which
-    // predicts the next opcode better than one shared dispatch point (about a tenth faster on
-    // the instruction exerciser).
-#define Z80_LABEL(n) &&op_##n,
-    static void *const dispatch[256] = {Z80_R256(Z80_LABEL)};
-#undef Z80_LABEL
-
-    goto *dispatch[fetch()];
-
-#define Z80_OPCODE(n)             \
-    op_##n:                       \
-    exec_op<Ix::HL, n>();         \
-    if (!end_of_instruction())    \
-        return R.PC.W;            \
-    goto *dispatch[fetch()];
-    Z80_R256(Z80_OPCODE)
-#undef Z80_OPCODE
+uint16_t Z80Cycles(Z80Regs regs, int32_t until_event, int32_t (*event)())
+{
+    R = regs;
+    CPURunning = 1;
+    ICount = until_event;
+    IFlag.store(0, std::memory_order_relaxed);
+    IHeld = VECTOR_NONE;
+    clock_event = event;
+    load_bus();
+    return run<Timing::Cycles>();
 }
 
 // The group entry points for callers outside the loop refresh the cached bus first.
 void CodesCB()
 {
     load_bus();
-    cb_group();
+    cb_group<Timing::Instructions>();
 }
 
 void CodesED()
 {
     load_bus();
-    ed_group();
+    ed_group<Timing::Instructions>();
 }
 
 void CodesDD()
 {
     load_bus();
-    index_group<Ix::IX>();
+    index_group<Timing::Instructions, Ix::IX>();
 }
 
 void CodesFD()
 {
     load_bus();
-    index_group<Ix::IY>();
+    index_group<Timing::Instructions, Ix::IY>();
 }
 
 void CodesDDCB()
 {
     load_bus();
-    index_cb_group<Ix::IX>();
+    index_cb_group<Timing::Instructions, Ix::IX>();
 }
 
 void CodesFDCB()
 {
     load_bus();
-    index_cb_group<Ix::IY>();
+    index_cb_group<Timing::Instructions, Ix::IY>();
 }

@@ -1,6 +1,6 @@
 // The Z80 core: one register file, one set of counters, all module-level. Time is counted in
-// instructions, not clock cycles. The core reaches memory, ports and interrupt sources only
-// through the driver record.
+// instructions (Z80), or, when a board is run at its real speed, in clock cycles (Z80Cycles).
+// The core reaches memory, ports and interrupt sources only through the driver record.
 #pragma once
 
 #include <array>
@@ -90,12 +90,22 @@ extern std::atomic<uint8_t> IFlag;  // request pending; set from the host timer 
 extern std::atomic<uint8_t> IType;  // not used by the core: the board driver's vector toggle
 extern uint8_t TrapBadOps; // report unrecognised ED/DD/FD sequences on standard output
 extern uint8_t CPURunning; // the loop returns as soon as it finds this 0
+extern uint16_t IHeld;     // Z80Cycles: a refused maskable request, kept until interrupts are
+                           // enabled (VECTOR_NONE when there is none)
 
 // Puts the record into the reset state (PC 0, SP 0xF000, everything else 0).
 void ResetZ80(Z80Regs *regs);
 
 // Copies regs into R and runs until CPURunning is cleared; returns PC at that moment.
 uint16_t Z80(Z80Regs regs);
+
+// The same run, counting clock cycles instead of instructions (costs in cpu/z80/cycles.h):
+// ICount starts at until_event and falls by each instruction's cycles; whenever it has run
+// out, event is called (in place of the driver's nmi) and returns the cycles until it is due
+// again, which are added to ICount. A maskable request refused because interrupts are
+// disabled is held in IHeld and accepted when they are enabled; an accepted interrupt costs
+// 11 cycles. The driver's interrupt operation is polled whenever IFlag is set, as in Z80.
+uint16_t Z80Cycles(Z80Regs regs, int32_t until_event, int32_t (*event)());
 
 // Prefix groups: each fetches its own further bytes at PC and works on R. They are called by
 // the loop; calling one directly executes one prefixed instruction (without the loop's count).

@@ -8,7 +8,10 @@
 
 #include "catalogue/driver.h"
 #include "catalogue/roms.h"
+#include "drivers/8080bw/frame.h"
+#include "host/clock.h"
 #include "host/msdos.h"
+#include "host/options.h"
 
 uint8_t *RAM = nullptr;
 Z80Regs invadersRegs;
@@ -235,9 +238,14 @@ void doout_invaders(uint8_t port, uint8_t value)
 // One tick handler, called by the host timer every 8 ms and by the core every 10001
 // instructions: it raises a request and flips the half-frame toggle. The request is served
 // with RST 1 (0x0008) or RST 2 (0x0010) according to the toggle when the core polls.
+//
+// At real speed the frame clock (frame.h) raises the requests from the cycle count instead,
+// and the tick handler, which the host timer still calls, does nothing.
 
 void NMI_invaders()
 {
+    if (host_options.realspeed)
+        return;
     IFlag.store(1);
     uint8_t old = IType.load();
     while (!IType.compare_exchange_weak(old, old == 1 ? 2 : 1)) {
@@ -247,7 +255,11 @@ void NMI_invaders()
 uint16_t interrupt_invaders()
 {
     sys_interrupt();
-    return IType.load() == 1 ? 0x0008 : 0x0010;
+    if (IType.load() == 1)
+        return 0x0008;
+    if (host_options.frame_log)
+        fprintf(host_options.frame_log, "%lld\n", static_cast<long long>(clock_now() / 1000));
+    return 0x0010;
 }
 
 // ---- Life cycle ----------------------------------------------------------------------------
@@ -301,7 +313,10 @@ int init_invaders(const RomEntry *roms)
 
 void start_invaders()
 {
-    Z80(invadersRegs);
+    if (host_options.realspeed)
+        Z80Cycles(invadersRegs, frame_restart(), frame_event);
+    else
+        Z80(invadersRegs);
 }
 
 void shutdown_invaders()

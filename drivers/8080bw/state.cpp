@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "drivers/8080bw/8080bw.h"
+#include "drivers/8080bw/frame.h"
+#include "host/options.h"
 
 static const char kStateFile[] = "kavrel.sav";
 
@@ -69,4 +71,9 @@ void load_state_invaders()
     memcpy(RAM + 0x2000, record->ram, kStateMemory);
     R = record->regs;
     free_state(record);
+    // At real speed the loaded machine starts a fresh frame, with no request held from before.
+    if (host_options.realspeed) {
+        ICount = frame_restart();
+        IHeld = VECTOR_NONE;
+    }
 }

@@ -1,0 +1,71 @@
+#include "drivers/8080bw/frame.h"
+
+#include "cpu/z80/z80.h"
+#include "host/clock.h"
+
+namespace {
+
+enum class Beam { BeforeMidScreen, BeforeVblank, InVblank };
+
+Beam beam = Beam::BeforeMidScreen;
+int64_t pace_base = 0;    // when the frame count started
+int64_t pace_frames = 0;  // frames ended since then
+
+int64_t due_after(int64_t frames)
+{
+    return pace_base + frames * kFrameNanosTimes39 / 39;
+}
+
+// The board's interrupt line: the vector of the line reached, and a request for the core.
+void raise(uint8_t line_type)
+{
+    IType.store(line_type);
+    IFlag.store(1);
+}
+
+}  // namespace
+
+int32_t frame_restart()
+{
+    beam = Beam::BeforeMidScreen;
+    pace_base = clock_now();
+    pace_frames = 0;
+    return kMidScreenCycle;
+}
+
+int32_t frame_event()
+{
+    switch (beam) {
+    case Beam::BeforeMidScreen:
+        raise(1);
+        beam = Beam::BeforeVblank;
+        return kVblankCycle - kMidScreenCycle;
+    case Beam::BeforeVblank:
+        raise(2);
+        beam = Beam::InVblank;
+        return kFrameCycles - kVblankCycle;
+    case Beam::InVblank:
+        break;
+    }
+    frame_pace();
+    beam = Beam::BeforeMidScreen;
+    return kMidScreenCycle;
+}
+
+void frame_pace()
+{
+    pace_frames++;
+    const int64_t due = due_after(pace_frames);
+    const int64_t now = clock_now();
+    if (now < due) {
+        clock_sleep_until(due);
+    } else if (now - due > due_after(1) - pace_base) {
+        pace_base = now;
+        pace_frames = 0;
+    }
+}
+
+int64_t frame_due()
+{
+    return due_after(pace_frames + 1);
+}

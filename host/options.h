@@ -1,0 +1,16 @@
+// The options that come on top of the game name, "-sound" and "-keys". They are read once at
+// start-up, before any window opens; without them every game runs exactly as it always has.
+#pragma once
+
+#include <cstdio>
+
+struct HostOptions {
+    bool realspeed = false;     // "-realspeed": emulated boards run at the arcade machine's pace
+    FILE *frame_log = nullptr;  // "-framelog FILE": one line per vertical-blank interrupt served
+};
+
+extern HostOptions host_options;
+
+// Reads the options from the command line. False, after printing one line saying why, when
+// one of them cannot be used; the program then ends with status 99.
+bool read_host_options(int argc, char **argv);
