@@ -374,6 +374,30 @@ Image Kavrel::screenshot()
                              " -depth 8 ppm:- 2>/dev/null"));
 }
 
+void install_board_program(const WorkDir &dir, const std::string &image_path)
+{
+    std::ifstream in(image_path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    std::string image = s.str();
+    if (image.empty())
+        throw std::runtime_error("no board program at " + image_path);
+    image.resize(0x2000, '\0');
+    const char *files[] = {"invaders.h", "invaders.g", "invaders.f", "invaders.e"};
+    for (int i = 0; i < 4; i++)
+        dir.write(std::string("roms/invaders/") + files[i], image.substr(i * 0x800, 0x800));
+}
+
+int bit_display(const Image &img, int byte_row)
+{
+    const int y = 255 - 8 * byte_row - 4;
+    int v = 0;
+    for (int bit = 0; bit < 8; bit++)
+        if (!(img.at(64 + 8 * bit + 2, y) == Rgb{0, 0, 0}))
+            v |= 1 << bit;
+    return v;
+}
+
 Run run(const WorkDir &dir, const std::vector<std::string> &args, const XServer *x, int timeout_ms,
         const std::string &display_override)
 {

@@ -119,4 +119,12 @@ Run run(const WorkDir &dir, const std::vector<std::string> &args, const XServer 
 
 void sleep_ms(int ms);
 
+// Installs one of our board programs (an assembled image) as the invaders ROM set of a working
+// directory: its 8 KiB, zero-padded, cut into roms/invaders/invaders.h, .g, .f and .e.
+void install_board_program(const WorkDir &dir, const std::string &image_path);
+
+// Reads the value a bit display of our board programs shows in a byte row: bit i lights
+// columns 64+8i to 69+8i of the byte row (screen rows 248-8r to 255-8r).
+int bit_display(const Image &img, int byte_row);
+
 }  // namespace e2e

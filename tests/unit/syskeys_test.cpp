@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "catalogue/driver.h"
+#include "fake_clock.h"
 #include "host/msdos.h"
+#include "host/options.h"
 #include "support.h"
 
 namespace {
@@ -138,6 +140,27 @@ TEST_F(SystemKeys, PauseShowsPausedAndRestoresThePictureExactly)
             ASSERT_EQ(getpixel(screen, x, y), getpixel(before, x, y)) << x << "," << y;
     destroy_bitmap(before);
     destroy_bitmap(during);
+}
+
+TEST_F(SystemKeys, PauseAtRealSpeedSleepsWhileItWaits)
+{
+    FakeClock clock;
+    host_options.realspeed = true;
+    key[KEY_P] = 1;
+    clock.on_sleep = [](int sleeps) {
+        if (sleeps == 3)
+            key[KEY_P] = 0;  // P let go
+        if (sleeps == 6)
+            simulate_keypress((KEY_A << 8) | 'a');  // another key resumes
+    };
+    pause_kavrel();
+    host_options = HostOptions{};
+    clear_keybuf();
+
+    // Every turn of both waits slept 10 ms of the clock; none spun.
+    ASSERT_EQ(clock.sleeps.size(), 6u);
+    for (size_t i = 1; i < clock.sleeps.size(); i++)
+        EXPECT_EQ(clock.sleeps[i] - clock.sleeps[i - 1], 10 * kMillisecond);
 }
 
 TEST_F(SystemKeys, SnapshotIsAnEightBitBmpOfTheScreenWithThePalette)
