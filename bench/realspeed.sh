@@ -1,6 +1,6 @@
 #!/bin/sh
 # Real-speed benchmark: runs our board programs as the invaders ROM set under a private Xvfb,
-# with and without -realspeed, and prints for each run the frames per second over ten seconds
+# with and without -realspeed (and at real speed in a window scaled by three), and prints for each run the frames per second over ten seconds
 # (RST 2, the vertical-blank interrupt, counts a frame), the standard deviation of the frame
 # intervals and the share of one processor core the program took (from /proc).
 #
@@ -81,10 +81,10 @@ measure() {
             prev = $1; n++
         }
         END {
-            if (n < 2) { printf "%-40s too few frames\n", label; exit }
+            if (n < 2) { printf "%-42s too few frames\n", label; exit }
             mean = sum / (n - 1)
             sd = sqrt(sumsq / (n - 1) - mean * mean)
-            printf "%-40s %9.2f frames/s  interval %8.3f ms, sd %7.3f ms  CPU %5s %% of a core\n",
+            printf "%-42s %9.2f frames/s  interval %8.3f ms, sd %7.3f ms  CPU %5s %% of a core\n",
                    label, (n - 1) / ((prev - t0) / 1e6), mean / 1000, sd / 1000, cpu
         }' "$WORK/run/frames.log"
 }
@@ -92,5 +92,7 @@ measure() {
 echo "Over ${SECONDS_TO_RUN} s each (frames/s, mean and standard deviation of the frame interval, CPU):"
 measure "speed test program, -realspeed" build/speedtest.bin -realspeed
 measure "board test program, -realspeed" build/boardtest.bin -realspeed
+measure "speed test program, -realspeed -scale 3" build/speedtest.bin -realspeed -scale 3
+measure "board test program, -realspeed -scale 3" build/boardtest.bin -realspeed -scale 3
 measure "speed test program, as fast as it can" build/speedtest.bin
 measure "board test program, as fast as it can" build/boardtest.bin

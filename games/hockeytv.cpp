@@ -2,6 +2,8 @@
 
 #include <allegro.h>
 
+#include "host/canvas.h"
+
 namespace hockeytv {
 
 const int x3[2] = {10, 231};
@@ -34,27 +36,27 @@ constexpr int kLowerSpan = 115, kLowerCentre = 57;
 
 void DrawPaddle3(int i, int colour)
 {
-    rectfill(screen, x3[i], y3[i] + 3, x3[i] + 9, y3[i] + 26, colour);
+    rectfill(canvas, x3[i], y3[i] + 3, x3[i] + 9, y3[i] + 26, colour);
 }
 
 void DrawPaddle5(int i, int colour)
 {
-    rectfill(screen, x5[i], y5[i] + 3, x5[i] + 9, y5[i] + 36, colour);
+    rectfill(canvas, x5[i], y5[i] + 3, x5[i] + 9, y5[i] + 36, colour);
 }
 
 void DrawBarrier(int i, int colour)
 {
-    rectfill(screen, Barrierx[i], Barriery[i] + 3, Barrierx[i] + 2, Barriery[i] + 86, colour);
+    rectfill(canvas, Barrierx[i], Barriery[i] + 3, Barrierx[i] + 2, Barriery[i] + 86, colour);
 }
 
 void DrawBarrier2(int i, int colour)
 {
-    rectfill(screen, Barrierx2[i], Barriery2[i] + 3, Barrierx2[i] + 2, Barriery2[i] + 111, colour);
+    rectfill(canvas, Barrierx2[i], Barriery2[i] + 3, Barrierx2[i] + 2, Barriery2[i] + 111, colour);
 }
 
 void DrawBall3(int bx, int by, int colour)
 {
-    rectfill(screen, bx, by + 3, bx + 3, by + 6, colour);
+    rectfill(canvas, bx, by + 3, bx + 3, by + 6, colour);
 }
 
 void play_frame(paddle::Ball &b, const volatile char *held)

@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include "host/canvas.h"
+
 namespace paddle {
 
 void (*point_wait)(unsigned int ms) = rest;
@@ -87,6 +89,7 @@ void draw_ball_and_score(const Ball &b, void (*draw_ball)(int, int, int), const 
     if (!b.over)
         draw_ball(b.bx, b.by, kGrey);
     draw_score_line(points[0], points[1]);
+    canvas_present();  // the frame is finished
 }
 
 namespace {
@@ -95,14 +98,14 @@ void draw_centre_line()
 {
     // 32 dashes, the last one just below the window.
     for (int row = 8; row <= 256; row += 8)
-        textprintf_ex(screen, font, 128, row, kWhite, kBlack, "|");
+        textprintf_ex(canvas, font, 128, row, kWhite, kBlack, "|");
 }
 
 }  // namespace
 
 void draw_score_line(int left, int right)
 {
-    textprintf_ex(screen, font, 104, 0, kWhite, kBlack, "%d  |  %d", left, right);
+    textprintf_ex(canvas, font, 104, 0, kWhite, kBlack, "%d  |  %d", left, right);
     draw_centre_line();
 }
 
@@ -110,8 +113,9 @@ void wait_for_start(const volatile char *held)
 {
     // No pacing here: the screen is redrawn as fast as the machine allows.
     do {
-        textprintf_ex(screen, font, 104, 0, kWhite, kBlack, "0  |  0");
+        textprintf_ex(canvas, font, 104, 0, kWhite, kBlack, "0  |  0");
         draw_centre_line();
+        canvas_present();
     } while (!held[KEY_1]);
 }
 

@@ -53,13 +53,14 @@ void rebound(Ball &b, int top, int centre);
 void win_point(Ball &b, int points[2], int &last_winner, int winner);
 
 // Ends the frame's drawing: erase the ball where it was, draw it where it is unless the point
-// is over, then the score line.
+// is over, then the score line; then the frame is presented.
 void draw_ball_and_score(const Ball &b, void (*draw_ball)(int, int, int), const int points[2]);
 
 // "L  |  R" at the top and the dashed centre line below it, in opaque white text.
 void draw_score_line(int left, int right);
 
-// Shows "0  |  0" and the centre line over and over until KEY_1 is held in `held`.
+// Shows "0  |  0" and the centre line over and over, presenting each pass, until KEY_1 is held
+// in `held`.
 void wait_for_start(const volatile char *held);
 
 // Whether a match with these points is over (one side above nine).

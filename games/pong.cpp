@@ -2,6 +2,8 @@
 
 #include <allegro.h>
 
+#include "host/canvas.h"
+
 namespace pong {
 
 const int x[2] = {0, 246};
@@ -16,12 +18,12 @@ int lastClock = 0;
 
 void DrawPaddle(int i, int colour)
 {
-    rectfill(screen, x[i], y[i] + 3, x[i] + 9, y[i] + 36, colour);
+    rectfill(canvas, x[i], y[i] + 3, x[i] + 9, y[i] + 36, colour);
 }
 
 void DrawBall(int bx, int by, int colour)
 {
-    rectfill(screen, bx, by + 3, bx + 3, by + 6, colour);
+    rectfill(canvas, bx, by + 3, bx + 3, by + 6, colour);
 }
 
 void play_frame(paddle::Ball &b, const volatile char *held)

@@ -2,6 +2,8 @@
 
 #include <allegro.h>
 
+#include "host/canvas.h"
+
 namespace pongdbls {
 
 const int x2[2] = {0, 246};
@@ -21,17 +23,17 @@ int lastclock2 = 0;
 
 void DrawPaddle2(int i, int colour)
 {
-    rectfill(screen, x2[i], y2[i] + 3, x2[i] + 9, y2[i] + 36, colour);
+    rectfill(canvas, x2[i], y2[i] + 3, x2[i] + 9, y2[i] + 36, colour);
 }
 
 void DrawPaddle4(int i, int colour)
 {
-    rectfill(screen, x4[i], y4[i] + 3, x4[i] + 9, y4[i] + 36, colour);
+    rectfill(canvas, x4[i], y4[i] + 3, x4[i] + 9, y4[i] + 36, colour);
 }
 
 void DrawBall2(int bx, int by, int colour)
 {
-    rectfill(screen, bx, by + 3, bx + 3, by + 6, colour);
+    rectfill(canvas, bx, by + 3, bx + 3, by + 6, colour);
 }
 
 void play_frame(paddle::Ball &b, const volatile char *held)

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "catalogue/driver.h"
+#include "host/canvas.h"
 #include "host/clock.h"
 #include "host/options.h"
 
@@ -85,7 +86,10 @@ int FindOption(const char *name, int has_value, int hex, int next_free, int argc
 
 int machine_gfx(int width, int height)
 {
-    return host_set_gfx_mode(GFX_AUTODETECT_WINDOWED, width, height, 0, 0);
+    const int n = host_options.scale;
+    if (int failed = host_set_gfx_mode(GFX_AUTODETECT_WINDOWED, width * n, height * n, 0, 0))
+        return failed;
+    return canvas_open(width, height) ? 0 : -1;
 }
 
 int machine_init(void (*handler)())
@@ -169,9 +173,10 @@ void sys_interrupt()
 
 void pause_kavrel()
 {
-    BITMAP *saved = create_bitmap(screen->w, screen->h);
-    blit(screen, saved, 0, 0, 0, 0, screen->w, screen->h);
-    textprintf_centre_ex(screen, font, 128, 108, makecol(255, 255, 255), 0, "Paused");
+    BITMAP *saved = create_bitmap(canvas->w, canvas->h);
+    blit(canvas, saved, 0, 0, 0, 0, canvas->w, canvas->h);
+    textprintf_centre_ex(canvas, font, 128, 108, makecol(255, 255, 255), 0, "Paused");
+    canvas_present();
 
     // The machine stands still meanwhile: the core is inside its interrupt handling. At real
     // speed the waits sleep; the frame clock then starts afresh rather than catching up.
@@ -182,14 +187,15 @@ void pause_kavrel()
         pause_wait();
     clear_keybuf();  // nor does the resuming keystroke reach anything else
 
-    blit(saved, screen, 0, 0, 0, 0, screen->w, screen->h);
+    blit(saved, canvas, 0, 0, 0, 0, canvas->w, canvas->h);
     destroy_bitmap(saved);
+    canvas_present();
 }
 
 int snapshot()
 {
     get_palette(lpal);
-    BITMAP *whole = create_sub_bitmap(screen, 0, 0, screen->w, screen->h);
+    BITMAP *whole = create_sub_bitmap(canvas, 0, 0, canvas->w, canvas->h);
 
     // The first free number, so that gaps left by deleted files are filled first.
     char name[32];

@@ -19,6 +19,16 @@ bool read_host_options(int argc, char **argv)
     host_options = HostOptions{};
     host_options.realspeed = FindOption("-realspeed", 0, 0, 0, argc, argv) != 0;
 
+    if (const int at = FindOption("-scale", 0, 0, 0, argc, argv)) {
+        // One digit from 1 to 8 and nothing else: "2x", "08" or "two" are not scales.
+        const char *n = value_after(at, argc, argv);
+        if (!n || n[0] < '1' || n[0] > '8' || n[1] != '\0') {
+            printf("The scale must be a whole number from 1 to 8, as in -scale 3.\r\n");
+            return false;
+        }
+        host_options.scale = n[0] - '0';
+    }
+
     if (const int at = FindOption("-framelog", 0, 0, 0, argc, argv)) {
         const char *path = value_after(at, argc, argv);
         if (!path) {

@@ -9,6 +9,7 @@
 #include "catalogue/driver.h"
 #include "catalogue/roms.h"
 #include "drivers/8080bw/frame.h"
+#include "host/canvas.h"
 #include "host/clock.h"
 #include "host/msdos.h"
 #include "host/options.h"
@@ -79,7 +80,7 @@ inline void draw_video_byte(unsigned o, uint8_t value, uint8_t colour)
     const int x = static_cast<int>(o >> 5);
     const int bottom = 255 - 8 * static_cast<int>(o & 31);
     for (int b = 0; b < 8; b++)
-        putpixel(screen, x, bottom - b, (value >> b) & 1 ? colour : 0);
+        putpixel(canvas, x, bottom - b, (value >> b) & 1 ? colour : 0);
 }
 
 }  // namespace
@@ -255,6 +256,8 @@ void NMI_invaders()
 uint16_t interrupt_invaders()
 {
     sys_interrupt();
+    if (!host_options.realspeed)
+        canvas_present_due();  // at real speed the frame clock presents at vertical blank
     if (IType.load() == 1)
         return 0x0008;
     if (host_options.frame_log)

@@ -1,6 +1,7 @@
 #include "drivers/8080bw/frame.h"
 
 #include "cpu/z80/z80.h"
+#include "host/canvas.h"
 #include "host/clock.h"
 
 namespace {
@@ -42,6 +43,7 @@ int32_t frame_event()
         return kVblankCycle - kMidScreenCycle;
     case Beam::BeforeVblank:
         raise(2);
+        canvas_present();  // the finished picture goes to the window
         beam = Beam::InVblank;
         return kFrameCycles - kVblankCycle;
     case Beam::InVblank:

@@ -78,8 +78,9 @@ Image load_image(const std::string &path)
     return parse_ppm(capture("convert " + quote(path) + " -depth 8 ppm:- 2>/dev/null"));
 }
 
-XServer::XServer()
+XServer::XServer(int width, int height)
 {
+    const std::string geometry = std::to_string(width) + "x" + std::to_string(height) + "x24";
     int fds[2];
     if (pipe(fds) != 0)
         throw std::runtime_error("pipe");
@@ -93,7 +94,7 @@ XServer::XServer()
         std::string fd = std::to_string(fds[1]);
         // -displayfd picks a free display and reports it once the server accepts clients.
         execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-nolisten", "tcp",
-               "-screen", "0", "320x320x24", static_cast<char *>(nullptr));
+               "-screen", "0", geometry.c_str(), static_cast<char *>(nullptr));
         _exit(127);
     }
     close(fds[1]);

@@ -38,7 +38,7 @@ Image load_image(const std::string &path);
 // A private X server on a free display, started with -noreset and ready when constructed.
 class XServer {
 public:
-    XServer();
+    explicit XServer(int width = 320, int height = 320);
     ~XServer();
     XServer(const XServer &) = delete;
     XServer &operator=(const XServer &) = delete;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "host/msdos.h"
+#include "host/options.h"
 #include "support.h"
 
 namespace {
@@ -99,6 +100,52 @@ TEST(FindOption, NextFreeReturnsLowestUnmarkedPosition)
     EXPECT_EQ(t[4], 0);
     FindOption("-sound", 0, 0, 0, a.argc(), a.v());
     EXPECT_EQ(FindOption(nullptr, 0, 0, 1, a.argc(), a.v()), 0);
+}
+
+TEST(HostOptions, ReadFromAnywhereOnTheCommandLineAndBadValuesRefused)
+{
+    const std::string kBadScale = "The scale must be a whole number from 1 to 8, as in -scale 3.\r\n";
+    struct Case {
+        std::vector<std::string> words;
+        bool ok;
+        int scale;
+        bool realspeed;
+        std::string printed;
+    };
+    const Case cases[] = {
+        {{"kavrel", "invaders"}, true, 1, false, ""},
+        {{"kavrel", "invaders", "-scale", "3"}, true, 3, false, ""},
+        {{"kavrel", "pong", "-sound", "-scale", "1", "-realspeed"}, true, 1, true, ""},
+        {{"kavrel", "invaders", "-realspeed", "-scale", "8"}, true, 8, true, ""},
+        {{"kavrel", "invaders", "-scale", "0"}, false, 1, false, kBadScale},
+        {{"kavrel", "invaders", "-scale", "9"}, false, 1, false, kBadScale},
+        {{"kavrel", "invaders", "-scale", "two"}, false, 1, false, kBadScale},
+        {{"kavrel", "invaders", "-scale", "3x"}, false, 1, false, kBadScale},
+        {{"kavrel", "invaders", "-scale", "03"}, false, 1, false, kBadScale},
+        {{"kavrel", "invaders", "-scale", ""}, false, 1, false, kBadScale},
+        {{"kavrel", "invaders", "-scale", "-sound"}, false, 1, false, kBadScale},
+        {{"kavrel", "invaders", "-scale"}, false, 1, false, kBadScale},
+        {{"kavrel", "invaders", "-framelog"}, false, 1, false,
+         "-framelog needs the name of a file to write.\r\n"},
+        {{"kavrel", "invaders", "-framelog", "/nonexistent/frames.log"}, false, 1, false,
+         "Unable to write the frame log '/nonexistent/frames.log'.\r\n"},
+    };
+    for (const Case &c : cases) {
+        Args a(c.words);
+        clear_marks();
+        ::testing::internal::CaptureStdout();
+        const bool ok = read_host_options(a.argc(), a.v());
+        const std::string printed = ::testing::internal::GetCapturedStdout();
+        SCOPED_TRACE(c.words.back());
+        EXPECT_EQ(ok, c.ok);
+        EXPECT_EQ(printed, c.printed);
+        if (ok) {
+            EXPECT_EQ(host_options.scale, c.scale);
+            EXPECT_EQ(host_options.realspeed, c.realspeed);
+        }
+    }
+    host_options = HostOptions{};
+    clear_marks();
 }
 
 TEST(Pal, ScalesEightBitComponentsToSixBits)

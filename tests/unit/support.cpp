@@ -10,6 +10,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "host/canvas.h"
+
 namespace {
 
 class AllegroEnvironment : public ::testing::Environment {
@@ -20,6 +22,7 @@ public:
         set_color_depth(8);
         screen = create_bitmap(256, 256);
         ASSERT_NE(screen, nullptr);
+        ASSERT_TRUE(canvas_open(256, 256));  // at scale 1 the canvas is the screen
     }
 };
 

@@ -1,5 +1,5 @@
 // Shared fixtures for the unit tests: Allegro runs with SYSTEM_NONE (no display), and
-// `screen` is an 8-bit memory bitmap of the window's size.
+// `screen` is an 8-bit memory bitmap of the window's size, which is also the canvas.
 #pragma once
 
 #include <allegro.h>
