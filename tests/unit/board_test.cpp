@@ -15,6 +15,7 @@
 #include "drivers/8080bw/8080bw.h"
 #include "host/msdos.h"
 #include "support.h"
+#include "zip_writer.h"
 
 namespace {
 
@@ -417,13 +418,13 @@ protected:
     }
 };
 
-// A minimal 8-bit mono PCM WAV file.
-std::string tiny_wav()
+// A minimal 8-bit mono PCM WAV file of `frames` samples (a multiple of 4).
+std::string tiny_wav(uint32_t frames = 4)
 {
     std::string w = "RIFF";
     auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; i++) w += static_cast<char>(v >> (8 * i)); };
     auto u16 = [&](uint16_t v) { for (int i = 0; i < 2; i++) w += static_cast<char>(v >> (8 * i)); };
-    u32(36 + 4);
+    u32(36 + frames);
     w += "WAVEfmt ";
     u32(16);
     u16(1);
@@ -433,8 +434,9 @@ std::string tiny_wav()
     u16(1);
     u16(8);
     w += "data";
-    u32(4);
-    w += std::string("\x80\xff\x80\x00", 4);
+    u32(frames);
+    for (uint32_t i = 0; i < frames; i += 4)
+        w += std::string("\x80\xff\x80\x00", 4);
     return w;
 }
 
@@ -514,6 +516,59 @@ TEST_F(Lifecycle, SoundLoadsWhatIsThereAndReleasesIt)
     EXPECT_EQ(RAM, nullptr);
     EXPECT_EQ(saucer, nullptr);
     EXPECT_EQ(bonus, nullptr);
+}
+
+// Each sample is looked for as a ROM image is: the loose file, then any letter case, then a
+// member of samples/invaders.zip. The sample lengths tell which file each slot holds.
+TEST_F(Lifecycle, SamplesAreFoundLooseInAnyCaseOrInTheArchive)
+{
+    free(RAM);
+    RAM = nullptr;
+    write_invaders_roms();
+    sound_enable = 1;
+    dir.write("samples/invaders/0.wav", tiny_wav(4));
+    dir.write("samples/invaders/2.WAV", tiny_wav(8));
+    // Stored, so that 9.wav's last byte can be damaged: a WAV file still, but its CRC fails.
+    const std::string bonus_wav = tiny_wav(24);
+    write_zip(dir.path() + "/samples/invaders.zip",
+              {{"0.wav", tiny_wav(12)}, {"sounds/1.WAV", tiny_wav(16)}, {"2.wav", tiny_wav(20)}, {"9.wav", bonus_wav}},
+              true);
+    std::string archive = dir.read("samples/invaders.zip");
+    archive[archive.find(bonus_wav) + bonus_wav.size() - 1] ^= 0x40;
+    dir.write("samples/invaders.zip", archive);
+
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(init_invaders(invadersRom), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");  // a sample that does not load is silent
+    ASSERT_NE(saucer, nullptr);
+    EXPECT_EQ(saucer->len, 4u);  // the loose file before the member
+    ASSERT_NE(shot, nullptr);
+    EXPECT_EQ(shot->len, 16u);  // a member in a folder, in another case
+    ASSERT_NE(basehit, nullptr);
+    EXPECT_EQ(basehit->len, 8u);  // another case before the member
+    EXPECT_EQ(invaderhit, nullptr);  // nowhere
+    EXPECT_EQ(bonus, nullptr);       // bad CRC
+    shutdown_invaders();
+}
+
+TEST_F(Lifecycle, BrokenSampleArchiveIsSilent)
+{
+    free(RAM);
+    RAM = nullptr;
+    write_invaders_roms();
+    sound_enable = 1;
+    dir.write("samples/invaders/1.wav", tiny_wav(8));
+    dir.write("samples/invaders.zip", "not a zip archive");
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(init_invaders(invadersRom), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(saucer, nullptr);
+    ASSERT_NE(shot, nullptr);
+    EXPECT_EQ(shot->len, 8u);
+    EXPECT_EQ(basehit, nullptr);
+    EXPECT_EQ(invaderhit, nullptr);
+    EXPECT_EQ(bonus, nullptr);
+    shutdown_invaders();
 }
 
 }  // namespace

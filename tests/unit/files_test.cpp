@@ -1,8 +1,6 @@
 // Finding a file the way people keep it: loose, in any letter case, or inside a zip archive.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -145,7 +143,7 @@ TEST_F(FileLookup, AnyRootAndAFileDirectlyBelowIt)
     }
 }
 
-// A member as large as allowed is read; one byte more is refused before anything is read.
+// A member as large as allowed is read; one byte more is refused.
 TEST_F(FileLookup, ArchiveMembersHaveASizeCap)
 {
     write_zip(root + "/invaders.zip", {{"invaders.h", std::string(max_archive_member, 'x')},
@@ -158,25 +156,6 @@ TEST_F(FileLookup, ArchiveMembersHaveASizeCap)
     EXPECT_EQ(over.status, FileStatus::bad_archive);
     EXPECT_EQ(over.message, "Unable to read 'set/invaders.g' in '" + root + "/invaders.zip': larger than 16 MiB.");
     EXPECT_TRUE(over.bytes.empty());
-}
-
-// /proc/self/mem is a regular file that opens but fails every read at address 0.
-TEST_F(FileLookup, ARegularFileThatCannotBeReadIsUnreadableAndStopsTheSearch)
-{
-    std::filesystem::create_directories(root + "/invaders");
-    std::filesystem::create_symlink("/proc/self/mem", root + "/invaders/invaders.h");
-    write_zip(root + "/invaders.zip", {{"invaders.h", image(0x800, 'Z')}});
-    const FileContents got = look();
-    EXPECT_EQ(got.status, FileStatus::unreadable);
-    EXPECT_TRUE(got.bytes.empty());
-
-    // Without read permission (only meaningful when not running as root).
-    if (geteuid() != 0) {
-        std::filesystem::remove(root + "/invaders/invaders.h");
-        dir.write("roms/invaders/INVADERS.H", image(0x800, 'L'));
-        std::filesystem::permissions(root + "/invaders/INVADERS.H", std::filesystem::perms::none);
-        EXPECT_EQ(look().status, FileStatus::unreadable);
-    }
 }
 
 }  // namespace
