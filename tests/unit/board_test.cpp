@@ -411,6 +411,24 @@ protected:
             dir.write(std::string("roms/") + invadersRom[i].filename,
                       std::string(0x800, static_cast<char>(0x10 + i)));
     }
+    // Starts the board with sound and gives the length of the sample in each slot, in the
+    // order of the sound bits (0 for an empty slot). A sample that does not load is silent:
+    // nothing is printed.
+    std::vector<unsigned long> sample_lengths_after_init()
+    {
+        free(RAM);
+        RAM = nullptr;
+        write_invaders_roms();
+        sound_enable = 1;
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(init_invaders(invadersRom), 0);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        std::vector<unsigned long> lengths;
+        for (SAMPLE *slot : {saucer, shot, basehit, invaderhit, bonus})
+            lengths.push_back(slot ? slot->len : 0);
+        shutdown_invaders();
+        return lengths;
+    }
     void TearDown() override
     {
         sound_enable = 0;
@@ -522,10 +540,6 @@ TEST_F(Lifecycle, SoundLoadsWhatIsThereAndReleasesIt)
 // member of samples/invaders.zip. The sample lengths tell which file each slot holds.
 TEST_F(Lifecycle, SamplesAreFoundLooseInAnyCaseOrInTheArchive)
 {
-    free(RAM);
-    RAM = nullptr;
-    write_invaders_roms();
-    sound_enable = 1;
     dir.write("samples/invaders/0.wav", tiny_wav(4));
     dir.write("samples/invaders/2.WAV", tiny_wav(8));
     // Stored, so that 9.wav's last byte can be damaged: a WAV file still, but its CRC fails.
@@ -537,38 +551,16 @@ TEST_F(Lifecycle, SamplesAreFoundLooseInAnyCaseOrInTheArchive)
     archive[archive.find(bonus_wav) + bonus_wav.size() - 1] ^= 0x40;
     dir.write("samples/invaders.zip", archive);
 
-    testing::internal::CaptureStdout();
-    ASSERT_EQ(init_invaders(invadersRom), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");  // a sample that does not load is silent
-    ASSERT_NE(saucer, nullptr);
-    EXPECT_EQ(saucer->len, 4u);  // the loose file before the member
-    ASSERT_NE(shot, nullptr);
-    EXPECT_EQ(shot->len, 16u);  // a member in a folder, in another case
-    ASSERT_NE(basehit, nullptr);
-    EXPECT_EQ(basehit->len, 8u);  // another case before the member
-    EXPECT_EQ(invaderhit, nullptr);  // nowhere
-    EXPECT_EQ(bonus, nullptr);       // bad CRC
-    shutdown_invaders();
+    // 0: the loose file before the member; 1: a member in a folder, in another case; 2: another
+    // case before the member; 3: nowhere; 9: bad CRC.
+    EXPECT_EQ(sample_lengths_after_init(), (std::vector<unsigned long>{4, 16, 8, 0, 0}));
 }
 
 TEST_F(Lifecycle, BrokenSampleArchiveIsSilent)
 {
-    free(RAM);
-    RAM = nullptr;
-    write_invaders_roms();
-    sound_enable = 1;
     dir.write("samples/invaders/1.wav", tiny_wav(8));
     dir.write("samples/invaders.zip", "not a zip archive");
-    testing::internal::CaptureStdout();
-    ASSERT_EQ(init_invaders(invadersRom), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    EXPECT_EQ(saucer, nullptr);
-    ASSERT_NE(shot, nullptr);
-    EXPECT_EQ(shot->len, 8u);
-    EXPECT_EQ(basehit, nullptr);
-    EXPECT_EQ(invaderhit, nullptr);
-    EXPECT_EQ(bonus, nullptr);
-    shutdown_invaders();
+    EXPECT_EQ(sample_lengths_after_init(), (std::vector<unsigned long>{0, 8, 0, 0, 0}));
 }
 
 }  // namespace
