@@ -175,7 +175,7 @@ FileContents read_member(const std::string &archive_path, const std::string &nam
         }
     }
     if (index < 0)
-        return result;  // missing
+        return with_status(FileStatus::missing);
     const auto at = static_cast<zip_uint64_t>(index);
     const std::string what = "'" + member + "' in " + in_archive;
 
@@ -198,7 +198,8 @@ FileContents read_member(const std::string &archive_path, const std::string &nam
     for (;;) {
         uint8_t past_end;
         const bool full = got == bytes.size();
-        const zip_int64_t n = zip_fread(file, full ? &past_end : bytes.data() + got, full ? 1 : bytes.size() - got);
+        const zip_int64_t n =
+            zip_fread(file, full ? &past_end : bytes.data() + got, full ? 1 : bytes.size() - got);
         if (n < 0) {
             problem = zip_file_strerror(file);
             break;
