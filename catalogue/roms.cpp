@@ -1,26 +1,29 @@
 // ROM loading and the ROM lists of the game table.
 #include "catalogue/roms.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "drivers/8080bw/8080bw.h"
+#include "host/files.h"
 
 int loadRoms(const RomEntry *list)
 {
     const int count = list[0].count;
     for (int i = 0; i < count; i++) {
         const RomEntry &e = list[i];
-        char path[1024];
-        snprintf(path, sizeof path, "roms/%s", e.filename);
-        FILE *f = fopen(path, "rb");
-        if (!f) {
+        // The image may be a loose file, in any letter case, or a member of the game's archive.
+        const FileContents image = read_kept_file("roms", e.filename, static_cast<size_t>(e.length));
+        if (image.status == FileStatus::bad_archive) {
+            printf("%s\r\n", image.message.c_str());
+            return -1;
+        }
+        if (image.status != FileStatus::found) {
             printf("Unable to open '%s'.\n", e.filename);
             return -1;
         }
-        // A short file fills only the start of its region; the rest keeps what was there.
-        size_t got = fread(RAM + e.offset, 1, static_cast<size_t>(e.length), f);
-        (void)got;
-        fclose(f);
+        // A short image fills only the start of its region; the rest keeps what was there.
+        std::copy(image.bytes.begin(), image.bytes.end(), RAM + e.offset);
     }
     return 0;
 }

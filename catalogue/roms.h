@@ -10,8 +10,9 @@ struct RomEntry {
     uint8_t count;         // entries in the list; set in the first entry only
 };
 
-// Reads every entry of the list into RAM. 0 on success, -1 when a file cannot be opened
-// (after printing which one).
+// Reads every entry of the list into RAM, each image from roms/ as a loose file, in any letter
+// case, or from the game's zip archive (host/files.h). 0 on success; -1 when a file cannot be
+// found or read, or its archive is broken (after printing which one).
 int loadRoms(const RomEntry *list);
 
 extern const RomEntry aceRom[], pongRom[], pongdblsRom[], hockeytvRom[], seawolfRom[],

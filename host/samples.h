@@ -1,11 +1,17 @@
 // The host sound system and sample playback.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 struct SAMPLE;
 
 // Starts and stops Allegro's sound drivers.
 int init_sound();
 void shutdown_sound();
+
+// Makes a sample of a WAV file held in memory; nullptr when it is not a WAV file Allegro reads.
+SAMPLE *sample_from_wav(const std::vector<uint8_t> &wav);
 
 // Starts a playback of a sample (volume 0-255, centre pan, its own rate) or stops every
 // playback of it. An empty slot (a sample that did not load) plays nothing.

@@ -3,14 +3,17 @@
 
 #include <allegro.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "catalogue/driver.h"
 #include "catalogue/roms.h"
 #include "drivers/8080bw/frame.h"
 #include "host/canvas.h"
 #include "host/clock.h"
+#include "host/files.h"
 #include "host/msdos.h"
 #include "host/options.h"
 
@@ -269,13 +272,22 @@ uint16_t interrupt_invaders()
 
 namespace {
 
+// One of the board's samples from samples/invaders/, loose, in any letter case or in
+// samples/invaders.zip. One found nowhere or unreadable leaves its slot empty: that sound is
+// silent.
+SAMPLE *load_board_sample(const char *file)
+{
+    const FileContents wav = read_kept_file("samples", std::string("invaders/") + file, SIZE_MAX);
+    return wav.status == FileStatus::found ? sample_from_wav(wav.bytes) : nullptr;
+}
+
 void load_samples()
 {
-    saucer = load_sample("samples/invaders/0.wav");
-    shot = load_sample("samples/invaders/1.wav");
-    basehit = load_sample("samples/invaders/2.wav");
-    invaderhit = load_sample("samples/invaders/3.wav");
-    bonus = load_sample("samples/invaders/9.wav");
+    saucer = load_board_sample("0.wav");
+    shot = load_board_sample("1.wav");
+    basehit = load_board_sample("2.wav");
+    invaderhit = load_board_sample("3.wav");
+    bonus = load_board_sample("9.wav");
 }
 
 void release_samples()

@@ -2,15 +2,19 @@
 // invaders ROM set under the real program.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "harness.h"
 #include "texts.h"
+#include "zip_writer.h"
 
 using namespace e2e;
 
@@ -91,10 +95,12 @@ protected:
         std::string image = s.str();
         ASSERT_FALSE(image.empty());
         image.resize(0x2000, '\0');
-        const char *files[] = {"invaders.h", "invaders.g", "invaders.f", "invaders.e"};
         for (int i = 0; i < 4; i++)
-            dir.write(std::string("roms/invaders/") + files[i], image.substr(i * 0x800, 0x800));
+            dir.write(std::string("roms/invaders/") + kFiles[i], image.substr(i * 0x800, 0x800));
+        program = image;
     }
+
+    static constexpr const char *kFiles[] = {"invaders.h", "invaders.g", "invaders.f", "invaders.e"};
 
     std::unique_ptr<Kavrel> start(std::vector<std::string> args = {"invaders"})
     {
@@ -126,27 +132,63 @@ protected:
         EXPECT_EQ(k.output(), kBanner);
     }
 
+    // The board test program has booted: its picture is drawn, no key is held, and both
+    // interrupt counters keep moving.
+    static void expect_running_program(Kavrel &k)
+    {
+        Image img = wait_screen(k, [](const Image &i) { return shown(i, kPort1) == 0x81; });
+        expect_static_picture(img);
+        EXPECT_EQ(shown(img, kPort1), 0x81);
+        EXPECT_EQ(shown(img, kPort2), 0x00);
+        EXPECT_EQ(shown(img, kPort4), 0x81);
+        EXPECT_EQ(shown(img, kPresses), 0x00);
+        const int rst1 = shown(img, kRst1), rst2 = shown(img, kRst2);
+        Image later = wait_screen(k, [&](const Image &i) {
+            return shown(i, kRst1) != rst1 && shown(i, kRst2) != rst2;
+        });
+        EXPECT_NE(shown(later, kRst1), rst1);
+        EXPECT_NE(shown(later, kRst2), rst2);
+    }
+
     XServer x;
     WorkDir dir;
+    std::string program;  // the four ROM images, 0x2000 bytes
 };
 
 TEST_F(BoardProgram, BootsDrawsAndTakesInterruptsOnBothVectors)
 {
     auto k = start();
-    Image img = wait_screen(*k, [](const Image &i) { return shown(i, kPort1) == 0x81; });
-    expect_static_picture(img);
-    EXPECT_EQ(shown(img, kPort1), 0x81);
-    EXPECT_EQ(shown(img, kPort2), 0x00);
-    EXPECT_EQ(shown(img, kPort4), 0x81);
-    EXPECT_EQ(shown(img, kPresses), 0x00);
-    // Both interrupt counters keep moving.
-    const int rst1 = shown(img, kRst1), rst2 = shown(img, kRst2);
-    Image later = wait_screen(*k, [&](const Image &i) {
-        return shown(i, kRst1) != rst1 && shown(i, kRst2) != rst2;
-    });
-    EXPECT_NE(shown(later, kRst1), rst1);
-    EXPECT_NE(shown(later, kRst2), rst2);
+    expect_running_program(*k);
     quit(*k);
+}
+
+// The same program kept as people keep ROM sets: zipped as roms/invaders.zip with lower-case
+// members and no roms/invaders/ folder, or as loose files with upper-case names.
+TEST_F(BoardProgram, BootsFromAZipArchiveAndFromUpperCaseFiles)
+{
+    for (bool zipped : {true, false}) {
+        SCOPED_TRACE(zipped ? "roms/invaders.zip" : "upper-case files");
+        std::filesystem::remove_all(dir.path() + "/roms");
+        std::vector<ZipMember> members;
+        for (int i = 0; i < 4; i++) {
+            const std::string image = program.substr(i * 0x800, 0x800);
+            std::string upper = kFiles[i];
+            for (char &c : upper)
+                c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+            if (zipped)
+                members.push_back({kFiles[i], image});
+            else
+                dir.write("roms/invaders/" + upper, image);
+        }
+        if (zipped)
+            write_zip(dir.path() + "/roms/invaders.zip", members);
+        ASSERT_EQ(dir.exists("roms/invaders"), !zipped);
+        ASSERT_FALSE(dir.exists("roms/invaders/invaders.h"));
+
+        auto k = start();
+        expect_running_program(*k);
+        quit(*k);
+    }
 }
 
 TEST_F(BoardProgram, GameKeysReachTheInputPorts)

@@ -3,6 +3,7 @@
 
 #include "harness.h"
 #include "texts.h"
+#include "zip_writer.h"
 
 using namespace e2e;
 
@@ -82,6 +83,25 @@ TEST(Startup, MissingRomFilesFailTheDriver)
         dir.write(std::string("roms/invaders/") + f, std::string(0x800, '\0'));
     expect_exit(run(dir, {"invaders", "-whatever"}, &x), 99,
                 "Unable to open 'invaders/invaders.e'.\n" + kBanner +
+                    "An error occured Initializing driver\r\n");
+}
+
+// The set kept as roms/invaders.zip: a member it lacks is named like a missing file, and an
+// archive that cannot be read is named with its problem.
+TEST(Startup, IncompleteOrBrokenArchiveFailsTheDriver)
+{
+    XServer x;
+    WorkDir dir;
+    const std::string zip = dir.path() + "/roms/invaders.zip";
+    write_zip(zip, {{"invaders.h", std::string(0x800, '\0')},
+                    {"invaders.g", std::string(0x800, '\0')},
+                    {"invaders.f", std::string(0x800, '\0')}});
+    expect_exit(run(dir, {"invaders"}, &x), 99,
+                "Unable to open 'invaders/invaders.e'.\n" + kBanner + "An error occured Initializing driver\r\n");
+
+    dir.write("roms/invaders.zip", dir.read("roms/invaders.zip").substr(0, 100));
+    expect_exit(run(dir, {"invaders"}, &x), 99,
+                "Unable to read 'roms/invaders.zip': Not a zip archive.\r\n" + kBanner +
                     "An error occured Initializing driver\r\n");
 }
 

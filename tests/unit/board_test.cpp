@@ -15,6 +15,7 @@
 #include "drivers/8080bw/8080bw.h"
 #include "host/msdos.h"
 #include "support.h"
+#include "zip_writer.h"
 
 namespace {
 
@@ -410,6 +411,24 @@ protected:
             dir.write(std::string("roms/") + invadersRom[i].filename,
                       std::string(0x800, static_cast<char>(0x10 + i)));
     }
+    // Starts the board with sound and gives the length of the sample in each slot, in the
+    // order of the sound bits (0 for an empty slot). A sample that does not load is silent:
+    // nothing is printed.
+    std::vector<unsigned long> sample_lengths_after_init()
+    {
+        free(RAM);
+        RAM = nullptr;
+        write_invaders_roms();
+        sound_enable = 1;
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(init_invaders(invadersRom), 0);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        std::vector<unsigned long> lengths;
+        for (SAMPLE *slot : {saucer, shot, basehit, invaderhit, bonus})
+            lengths.push_back(slot ? slot->len : 0);
+        shutdown_invaders();
+        return lengths;
+    }
     void TearDown() override
     {
         sound_enable = 0;
@@ -417,13 +436,13 @@ protected:
     }
 };
 
-// A minimal 8-bit mono PCM WAV file.
-std::string tiny_wav()
+// A minimal 8-bit mono PCM WAV file of `frames` samples (a multiple of 4).
+std::string tiny_wav(uint32_t frames = 4)
 {
     std::string w = "RIFF";
     auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; i++) w += static_cast<char>(v >> (8 * i)); };
     auto u16 = [&](uint16_t v) { for (int i = 0; i < 2; i++) w += static_cast<char>(v >> (8 * i)); };
-    u32(36 + 4);
+    u32(36 + frames);
     w += "WAVEfmt ";
     u32(16);
     u16(1);
@@ -433,8 +452,9 @@ std::string tiny_wav()
     u16(1);
     u16(8);
     w += "data";
-    u32(4);
-    w += std::string("\x80\xff\x80\x00", 4);
+    u32(frames);
+    for (uint32_t i = 0; i < frames; i += 4)
+        w += std::string("\x80\xff\x80\x00", 4);
     return w;
 }
 
@@ -514,6 +534,33 @@ TEST_F(Lifecycle, SoundLoadsWhatIsThereAndReleasesIt)
     EXPECT_EQ(RAM, nullptr);
     EXPECT_EQ(saucer, nullptr);
     EXPECT_EQ(bonus, nullptr);
+}
+
+// Each sample is looked for as a ROM image is: the loose file, then any letter case, then a
+// member of samples/invaders.zip. The sample lengths tell which file each slot holds.
+TEST_F(Lifecycle, SamplesAreFoundLooseInAnyCaseOrInTheArchive)
+{
+    dir.write("samples/invaders/0.wav", tiny_wav(4));
+    dir.write("samples/invaders/2.WAV", tiny_wav(8));
+    // Stored, so that 9.wav's last byte can be damaged: a WAV file still, but its CRC fails.
+    const std::string bonus_wav = tiny_wav(24);
+    write_zip(dir.path() + "/samples/invaders.zip",
+              {{"0.wav", tiny_wav(12)}, {"sounds/1.WAV", tiny_wav(16)}, {"2.wav", tiny_wav(20)}, {"9.wav", bonus_wav}},
+              true);
+    std::string archive = dir.read("samples/invaders.zip");
+    archive[archive.find(bonus_wav) + bonus_wav.size() - 1] ^= 0x40;
+    dir.write("samples/invaders.zip", archive);
+
+    // 0: the loose file before the member; 1: a member in a folder, in another case; 2: another
+    // case before the member; 3: nowhere; 9: bad CRC.
+    EXPECT_EQ(sample_lengths_after_init(), (std::vector<unsigned long>{4, 16, 8, 0, 0}));
+}
+
+TEST_F(Lifecycle, BrokenSampleArchiveIsSilent)
+{
+    dir.write("samples/invaders/1.wav", tiny_wav(8));
+    dir.write("samples/invaders.zip", "not a zip archive");
+    EXPECT_EQ(sample_lengths_after_init(), (std::vector<unsigned long>{0, 8, 0, 0, 0}));
 }
 
 }  // namespace

@@ -2,11 +2,21 @@
 #include <gtest/gtest.h>
 
 #include <allegro.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "catalogue/driver.h"
@@ -18,6 +28,7 @@
 #include "games/pongdbls.h"
 #include "host/msdos.h"
 #include "support.h"
+#include "zip_writer.h"
 
 namespace {
 
@@ -537,6 +548,217 @@ TEST_F(Loader, SameFileLoadedAtSeveralPlaces)
     ASSERT_EQ(loadRoms(spcewar1Rom), 0);
     for (int copy = 0; copy < 4; copy++)
         EXPECT_EQ(memcmp(RAM + copy * 0x800, image.data(), 0x800), 0) << copy;
+}
+
+// ---- Loading sets the way people keep them: other letter cases and zip archives ----
+
+// One image per file name of a list, the same each time it is asked for.
+std::string image_of(const std::string &file, int length)
+{
+    const size_t seed = std::hash<std::string>{}(file);
+    std::string image(static_cast<size_t>(length), 0);
+    for (size_t k = 0; k < image.size(); k++)
+        image[k] = static_cast<char>(seed + k * 31 + k / 256);
+    return image;
+}
+
+enum class Layout { loose, lower_case, upper_case, zip, zip_in_folder };
+
+// Writes the files of a list into roms/ in one layout. An archive holds a directory's files;
+// in zip_in_folder they sit in a folder named after it, in upper case.
+void write_set(const TempDir &dir, const RomEntry *list, Layout layout)
+{
+    auto cased = [](std::string s, int (*to)(int)) {
+        for (char &ch : s)
+            ch = static_cast<char>(to(static_cast<unsigned char>(ch)));
+        return s;
+    };
+    std::map<std::string, std::map<std::string, std::string>> archives;  // dir -> file -> image
+    for (int i = 0; i < list[0].count; i++) {
+        const std::string path = list[i].filename;
+        const std::string game = path.substr(0, path.find('/')), file = path.substr(path.find('/') + 1);
+        const std::string image = image_of(path, list[i].length);
+        switch (layout) {
+        case Layout::loose: dir.write("roms/" + path, image); break;
+        case Layout::lower_case: dir.write("roms/" + game + "/" + cased(file, tolower), image); break;
+        case Layout::upper_case: dir.write("roms/" + game + "/" + cased(file, toupper), image); break;
+        case Layout::zip: archives[game][cased(file, tolower)] = image; break;
+        case Layout::zip_in_folder: archives[game][game + "/" + cased(file, toupper)] = image; break;
+        }
+    }
+    for (const auto &[game, files] : archives) {
+        std::vector<ZipMember> members;
+        for (const auto &[name, image] : files)
+            members.push_back({name, image});
+        write_zip(dir.path() + "/roms/" + game + ".zip", members);
+    }
+}
+
+// Every layout gives the machine memory that loose files at the listed names give. sicv and
+// earthinv list names with capitals; sitv and earthinv borrow other games' files; gunfight
+// overlaps its images and spcewar1 loads one file four times.
+TEST_F(Loader, EveryLayoutLoadsAsLooseFilesDo)
+{
+    const struct {
+        const char *game;
+        const RomEntry *list;
+    } games[] = {{"invaders", invadersRom}, {"sitv", sitvRom},         {"sicv", sicvRom},
+                 {"earthinv", earthinvRom}, {"gunfight", gunfightRom}, {"spcewar1", spcewar1Rom}};
+    const struct {
+        const char *name;
+        Layout layout;
+    } layouts[] = {{"lower case", Layout::lower_case},
+                   {"upper case", Layout::upper_case},
+                   {"zip", Layout::zip},
+                   {"zip with a folder", Layout::zip_in_folder}};
+    for (const auto &g : games) {
+        std::vector<uint8_t> want;
+        {
+            TempDir loose(true);
+            write_set(loose, g.list, Layout::loose);
+            memset(RAM, 0xAA, 0x10000);
+            ASSERT_EQ(loadRoms(g.list), 0) << g.game;
+            want.assign(RAM, RAM + 0x10000);
+        }
+        for (const auto &l : layouts) {
+            SCOPED_TRACE(std::string(g.game) + ", " + l.name);
+            TempDir kept(true);
+            write_set(kept, g.list, l.layout);
+            if (l.layout == Layout::zip || l.layout == Layout::zip_in_folder) {
+                ASSERT_FALSE(kept.exists(std::string("roms/") + g.game));  // archives only
+            }
+            memset(RAM, 0xAA, 0x10000);
+            testing::internal::CaptureStdout();
+            EXPECT_EQ(loadRoms(g.list), 0);
+            EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+            EXPECT_TRUE(std::equal(want.begin(), want.end(), RAM));
+        }
+    }
+}
+
+TEST_F(Loader, MemberMissingFromTheArchiveIsNamedAndEarlierEntriesStay)
+{
+    write_zip(dir.path() + "/roms/invaders.zip", {{"invaders.h", std::string(0x800, 0x11)},
+                                                  {"invaders.g", std::string(0x800, 0x22)},
+                                                  {"invaders.f", std::string(0x800, 0x33)}});
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(loadRoms(invadersRom), -1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Unable to open 'invaders/invaders.e'.\n");
+    EXPECT_TRUE(region_is(0x0000, 0x07FF, 0x11));
+    EXPECT_TRUE(region_is(0x0800, 0x0FFF, 0x22));
+    EXPECT_TRUE(region_is(0x1000, 0x17FF, 0x33));
+    EXPECT_TRUE(region_is(0x1800, 0xFFFF, 0xAA));
+}
+
+// A broken archive stops the loading with one line; nothing of it reaches memory.
+TEST_F(Loader, BrokenArchiveIsNamedWithItsProblem)
+{
+    const std::vector<ZipMember> members = {{"invaders.h", std::string(0x800, 0x11)},
+                                            {"invaders.g", std::string(0x800, 0x22)},
+                                            {"invaders.f", std::string(0x800, 0x33)},
+                                            {"invaders.e", std::string(0x800, 0x44)}};
+    write_zip(dir.path() + "/good.zip", members, true);
+    const std::string good = dir.read("good.zip");
+    std::string bad_crc = good;
+    bad_crc[bad_crc.find(std::string(0x800, 0x22)) + 0x123] ^= 0x01;
+
+    struct Case {
+        const char *what;
+        std::string archive;
+        const char *message;
+        int loaded;  // entries in memory before the failure
+    };
+    const Case cases[] = {
+        {"not a zip", "ROM images, honest", "Unable to read 'roms/invaders.zip': Not a zip archive.\r\n", 0},
+        {"empty", "", "Unable to read 'roms/invaders.zip': Not a zip archive.\r\n", 0},
+        {"cut in half", good.substr(0, good.size() / 2),
+         "Unable to read 'roms/invaders.zip': Not a zip archive.\r\n", 0},
+        {"cut short by a byte", good.substr(0, good.size() - 1),
+         "Unable to read 'roms/invaders.zip': Not a zip archive.\r\n", 0},
+        {"a member with a bad CRC", bad_crc,
+         "Unable to read 'invaders.g' in 'roms/invaders.zip': CRC error.\r\n", 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        memset(RAM, 0xAA, 0x10000);
+        dir.write("roms/invaders.zip", c.archive);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(loadRoms(invadersRom), -1);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.message);
+        for (int i = 0; i < 4; i++)
+            EXPECT_TRUE(region_is(i * 0x800, i * 0x800 + 0x7FF, i < c.loaded ? 0x11 * (i + 1) : 0xAA)) << i;
+        EXPECT_TRUE(region_is(0x2000, 0xFFFF, 0xAA));
+    }
+}
+
+// Only a regular file is an image: a directory or a FIFO at the path is passed over (the
+// next places are still tried), and looking at a FIFO never waits for a writer.
+TEST_F(Loader, PathThatIsNoRegularFileIsNoImage)
+{
+    const std::string path = dir.path() + "/roms/invaders/invaders.h";
+    struct Case {
+        const char *what;
+        bool fifo;
+        bool archive;
+    };
+    const Case cases[] = {{"directory", false, false},
+                          {"FIFO", true, false},
+                          {"directory, image in the archive", false, true},
+                          {"FIFO, image in the archive", true, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(dir.path() + "/roms");
+        std::filesystem::create_directories(dir.path() + "/roms/invaders");
+        if (c.fifo)
+            ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+        else
+            std::filesystem::create_directory(path);
+        if (c.archive)
+            write_zip(dir.path() + "/roms/invaders.zip", {{"invaders.h", std::string(0x800, 0x11)}});
+        memset(RAM, 0xAA, 0x10000);
+
+        std::atomic<bool> done{false};
+        int result = 0;
+        testing::internal::CaptureStdout();
+        std::thread loader([&] {
+            result = loadRoms(invadersRom);
+            done = true;
+        });
+        for (int i = 0; i < 200 && !done; i++)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const bool waited = !done;
+        if (waited) {
+            const int writer = open(path.c_str(), O_WRONLY | O_NONBLOCK);  // lets it go on
+            if (writer >= 0)
+                close(writer);
+        }
+        loader.join();
+        const std::string out = testing::internal::GetCapturedStdout();
+
+        EXPECT_FALSE(waited) << "the loader waits on the FIFO";
+        EXPECT_EQ(result, -1);
+        if (c.archive) {
+            EXPECT_EQ(out, "Unable to open 'invaders/invaders.g'.\n");
+            EXPECT_TRUE(region_is(0x0000, 0x07FF, 0x11));
+        } else {
+            EXPECT_EQ(out, "Unable to open 'invaders/invaders.h'.\n");
+            EXPECT_TRUE(region_is(0x0000, 0x07FF, 0xAA));
+        }
+        EXPECT_TRUE(region_is(0x0800, 0xFFFF, 0xAA));
+    }
+}
+
+// A file that exists but cannot be read counts as one that cannot be opened, even when the
+// archive has the image. /proc/self/mem is a regular file whose reads at address 0 fail.
+TEST_F(Loader, UnreadableFileGetsTheSameMessage)
+{
+    std::filesystem::create_directories(dir.path() + "/roms/invaders");
+    std::filesystem::create_symlink("/proc/self/mem", dir.path() + "/roms/invaders/invaders.h");
+    write_zip(dir.path() + "/roms/invaders.zip", {{"invaders.h", std::string(0x800, 0x11)}});
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(loadRoms(invadersRom), -1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Unable to open 'invaders/invaders.h'.\n");
+    EXPECT_TRUE(region_is(0x0000, 0xFFFF, 0xAA));
 }
 
 }  // namespace
