@@ -3,10 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -21,22 +19,6 @@ using namespace e2e;
 namespace {
 
 const Rgb kBlack{0, 0, 0}, kRed{255, 0, 0}, kGreen{0, 255, 0}, kWhite{255, 255, 255};
-
-// Screen rows of a byte row: 8 rows ending at 255 - 8 * row.
-int mid_y(int byte_row)
-{
-    return 255 - 8 * byte_row - 4;
-}
-
-// Reads the value a bit display of the program shows in a byte row (bit i in columns 64+8i..).
-int shown(const Image &img, int byte_row)
-{
-    int v = 0;
-    for (int bit = 0; bit < 8; bit++)
-        if (!(img.at(64 + 8 * bit + 2, mid_y(byte_row)) == kBlack))
-            v |= 1 << bit;
-    return v;
-}
 
 enum Row { kRst1 = 30, kRst2 = 28, kPort1 = 22, kPort2 = 20, kPort4 = 12, kPresses = 10, kSound = 4 };
 
@@ -109,20 +91,6 @@ protected:
         return k;
     }
 
-    // Takes screenshots until one satisfies the condition; returns the last one.
-    static Image wait_screen(Kavrel &k, const std::function<bool(const Image &)> &ok, int timeout_ms = 5000)
-    {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-        Image img;
-        do {
-            img = k.screenshot();
-            if (!img.empty() && ok(img))
-                return img;
-            sleep_ms(50);
-        } while (std::chrono::steady_clock::now() < deadline);
-        return img;
-    }
-
     static void quit(Kavrel &k)
     {
         k.hold_key("Escape");
@@ -136,18 +104,18 @@ protected:
     // interrupt counters keep moving.
     static void expect_running_program(Kavrel &k)
     {
-        Image img = wait_screen(k, [](const Image &i) { return shown(i, kPort1) == 0x81; });
+        Image img = wait_screen(k, [](const Image &i) { return bit_display(i, kPort1) == 0x81; });
         expect_static_picture(img);
-        EXPECT_EQ(shown(img, kPort1), 0x81);
-        EXPECT_EQ(shown(img, kPort2), 0x00);
-        EXPECT_EQ(shown(img, kPort4), 0x81);
-        EXPECT_EQ(shown(img, kPresses), 0x00);
-        const int rst1 = shown(img, kRst1), rst2 = shown(img, kRst2);
+        EXPECT_EQ(bit_display(img, kPort1), 0x81);
+        EXPECT_EQ(bit_display(img, kPort2), 0x00);
+        EXPECT_EQ(bit_display(img, kPort4), 0x81);
+        EXPECT_EQ(bit_display(img, kPresses), 0x00);
+        const int rst1 = bit_display(img, kRst1), rst2 = bit_display(img, kRst2);
         Image later = wait_screen(k, [&](const Image &i) {
-            return shown(i, kRst1) != rst1 && shown(i, kRst2) != rst2;
+            return bit_display(i, kRst1) != rst1 && bit_display(i, kRst2) != rst2;
         });
-        EXPECT_NE(shown(later, kRst1), rst1);
-        EXPECT_NE(shown(later, kRst2), rst2);
+        EXPECT_NE(bit_display(later, kRst1), rst1);
+        EXPECT_NE(bit_display(later, kRst2), rst2);
     }
 
     XServer x;
@@ -207,26 +175,26 @@ TEST_F(BoardProgram, GameKeysReachTheInputPorts)
         SCOPED_TRACE(c.keysym);
         k->key_down(c.keysym);
         Image held = wait_screen(*k, [&](const Image &i) {
-            return shown(i, kPort1) == c.port1 && shown(i, kPort2) == c.port2 && shown(i, kPort4) == c.port4;
+            return bit_display(i, kPort1) == c.port1 && bit_display(i, kPort2) == c.port2 && bit_display(i, kPort4) == c.port4;
         });
         k->key_up(c.keysym);
-        EXPECT_EQ(shown(held, kPort1), c.port1);
-        EXPECT_EQ(shown(held, kPort2), c.port2);
-        EXPECT_EQ(shown(held, kPort4), c.port4);
+        EXPECT_EQ(bit_display(held, kPort1), c.port1);
+        EXPECT_EQ(bit_display(held, kPort2), c.port2);
+        EXPECT_EQ(bit_display(held, kPort4), c.port4);
         Image released = wait_screen(*k, [](const Image &i) {
-            return shown(i, kPort1) == 0x81 && shown(i, kPort2) == 0 && shown(i, kPort4) == 0x81;
+            return bit_display(i, kPort1) == 0x81 && bit_display(i, kPort2) == 0 && bit_display(i, kPort4) == 0x81;
         });
-        EXPECT_EQ(shown(released, kPort1), 0x81);
+        EXPECT_EQ(bit_display(released, kPort1), 0x81);
     }
     // The one press of 1 above was counted once.
-    EXPECT_EQ(shown(k->screenshot(), kPresses), 1);
+    EXPECT_EQ(bit_display(k->screenshot(), kPresses), 1);
     quit(*k);
 }
 
 TEST_F(BoardProgram, F12WritesASnapshotOfThePicture)
 {
     auto k = start();
-    wait_screen(*k, [](const Image &i) { return shown(i, kPort1) == 0x81; });
+    wait_screen(*k, [](const Image &i) { return bit_display(i, kPort1) == 0x81; });
     k->hold_key("F12");
     for (int i = 0; i < 100 && !dir.exists("snap0000.bmp"); i++)
         sleep_ms(50);
@@ -236,8 +204,8 @@ TEST_F(BoardProgram, F12WritesASnapshotOfThePicture)
     ASSERT_TRUE(dir.exists("snap0000.bmp"));
     Image snap = load_image(dir.path() + "/snap0000.bmp");
     expect_static_picture(snap);
-    EXPECT_EQ(shown(snap, kPort1), 0x81);
-    EXPECT_EQ(shown(snap, kPort4), 0x81);
+    EXPECT_EQ(bit_display(snap, kPort1), 0x81);
+    EXPECT_EQ(bit_display(snap, kPort4), 0x81);
     // An 8-bit BMP with a palette.
     std::string header = dir.read("snap0000.bmp").substr(0, 30);
     ASSERT_EQ(header.substr(0, 2), "BM");
@@ -247,9 +215,9 @@ TEST_F(BoardProgram, F12WritesASnapshotOfThePicture)
 TEST_F(BoardProgram, F5SavesAndF6RestoresTheMachine)
 {
     auto k = start();
-    wait_screen(*k, [](const Image &i) { return shown(i, kPort1) == 0x81; });
+    wait_screen(*k, [](const Image &i) { return bit_display(i, kPort1) == 0x81; });
     k->hold_key("1");
-    EXPECT_EQ(shown(wait_screen(*k, [](const Image &i) { return shown(i, kPresses) == 1; }), kPresses), 1);
+    EXPECT_EQ(bit_display(wait_screen(*k, [](const Image &i) { return bit_display(i, kPresses) == 1; }), kPresses), 1);
 
     k->hold_key("F5");
     for (int i = 0; i < 100 && dir.size("kavrel.sav") != 8254; i++)
@@ -257,11 +225,11 @@ TEST_F(BoardProgram, F5SavesAndF6RestoresTheMachine)
     EXPECT_EQ(dir.size("kavrel.sav"), 8254);
 
     k->hold_key("1");
-    EXPECT_EQ(shown(wait_screen(*k, [](const Image &i) { return shown(i, kPresses) == 2; }), kPresses), 2);
+    EXPECT_EQ(bit_display(wait_screen(*k, [](const Image &i) { return bit_display(i, kPresses) == 2; }), kPresses), 2);
 
     k->hold_key("F6");
-    Image restored = wait_screen(*k, [](const Image &i) { return shown(i, kPresses) == 1; });
-    EXPECT_EQ(shown(restored, kPresses), 1);
+    Image restored = wait_screen(*k, [](const Image &i) { return bit_display(i, kPresses) == 1; });
+    EXPECT_EQ(bit_display(restored, kPresses), 1);
     expect_static_picture(restored);
     quit(*k);
 }
@@ -269,10 +237,10 @@ TEST_F(BoardProgram, F5SavesAndF6RestoresTheMachine)
 TEST_F(BoardProgram, PFreezesThePictureUntilAnotherKey)
 {
     auto k = start();
-    Image before = wait_screen(*k, [](const Image &i) { return shown(i, kPort1) == 0x81; });
+    Image before = wait_screen(*k, [](const Image &i) { return bit_display(i, kPort1) == 0x81; });
     // The picture is alive before the pause...
-    const int rst1 = shown(before, kRst1);
-    ASSERT_NE(shown(wait_screen(*k, [&](const Image &i) { return shown(i, kRst1) != rst1; }), kRst1), rst1);
+    const int rst1 = bit_display(before, kRst1);
+    ASSERT_NE(bit_display(wait_screen(*k, [&](const Image &i) { return bit_display(i, kRst1) != rst1; }), kRst1), rst1);
     EXPECT_EQ(paused_pixels(before), 0);
 
     k->hold_key("p");
@@ -287,8 +255,8 @@ TEST_F(BoardProgram, PFreezesThePictureUntilAnotherKey)
     Image resumed = wait_screen(*k, [](const Image &i) { return paused_pixels(i) == 0; });
     EXPECT_EQ(paused_pixels(resumed), 0);
     expect_static_picture(resumed);
-    const int frozen = shown(resumed, kRst1);
-    EXPECT_NE(shown(wait_screen(*k, [&](const Image &i) { return shown(i, kRst1) != frozen; }), kRst1), frozen);
+    const int frozen = bit_display(resumed, kRst1);
+    EXPECT_NE(bit_display(wait_screen(*k, [&](const Image &i) { return bit_display(i, kRst1) != frozen; }), kRst1), frozen);
     quit(*k);
 }
 
@@ -304,7 +272,7 @@ TEST_F(BoardProgram, SoundWithOurSamplesAndWithoutAny)
             std::filesystem::remove_all(dir.path() + "/samples");
         auto k = start({"invaders", "-sound"});
         // Let the program step the sound port for a while.
-        Image img = wait_screen(*k, [](const Image &i) { return shown(i, kSound) != 0x01; }, 8000);
+        Image img = wait_screen(*k, [](const Image &i) { return bit_display(i, kSound) != 0x01; }, 8000);
         ASSERT_TRUE(k->running()) << k->output() << k->errors();
         expect_static_picture(img);
         quit(*k);

@@ -389,6 +389,19 @@ void install_board_program(const WorkDir &dir, const std::string &image_path)
         dir.write(std::string("roms/invaders/") + files[i], image.substr(i * 0x800, 0x800));
 }
 
+Image wait_screen(Kavrel &k, const std::function<bool(const Image &)> &ok, int timeout_ms)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    Image img;
+    do {
+        img = k.screenshot();
+        if (!img.empty() && ok(img))
+            return img;
+        sleep_ms(50);
+    } while (std::chrono::steady_clock::now() < deadline);
+    return img;
+}
+
 int bit_display(const Image &img, int byte_row)
 {
     const int y = 255 - 8 * byte_row - 4;

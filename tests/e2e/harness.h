@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -122,6 +123,10 @@ void sleep_ms(int ms);
 // Installs one of our board programs (an assembled image) as the invaders ROM set of a working
 // directory: its 8 KiB, zero-padded, cut into roms/invaders/invaders.h, .g, .f and .e.
 void install_board_program(const WorkDir &dir, const std::string &image_path);
+
+// Takes screenshots of the program's window until one satisfies `ok` or the time is up;
+// returns the last one.
+Image wait_screen(Kavrel &k, const std::function<bool(const Image &)> &ok, int timeout_ms = 5000);
 
 // Reads the value a bit display of our board programs shows in a byte row: bit i lights
 // columns 64+8i to 69+8i of the byte row (screen rows 248-8r to 255-8r).

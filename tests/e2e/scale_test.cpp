@@ -2,7 +2,6 @@
 // every pixel a 3 × 3 block, for the board test program and for pong's waiting screen.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -88,19 +87,6 @@ int paused_pixels(const Image &img, int n)
         for (int x = 104 * n; x < 152 * n; x++)
             count += img.at(x, y) == kWhite;
     return count;
-}
-
-Image wait_screen(Kavrel &k, const std::function<bool(const Image &)> &ok, int timeout_ms = 5000)
-{
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    Image img;
-    do {
-        img = k.screenshot();
-        if (!img.empty() && ok(img))
-            return img;
-        sleep_ms(50);
-    } while (std::chrono::steady_clock::now() < deadline);
-    return img;
 }
 
 void quit(Kavrel &k)

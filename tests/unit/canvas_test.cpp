@@ -42,8 +42,18 @@ protected:
         reset_allegro_state();
         saved_screen_ = screen;
     }
+    // Memory and a driver record for the board's operations.
+    void with_board()
+    {
+        RAM = static_cast<uint8_t *>(calloc(0x10000, 1));
+        driver = static_cast<Driver *>(calloc(1, sizeof(Driver)));
+    }
     void TearDown() override
     {
+        free(driver);
+        driver = nullptr;
+        free(RAM);
+        RAM = nullptr;
         screen = saved_screen_;
         host_options = HostOptions{};
         canvas_open(256, 256);
@@ -99,8 +109,7 @@ TEST_F(Scaled, ABoardWriteLandsOnTheCanvasAndReachesTheWindowFromThePoll)
 {
     open(2);
     FakeClock clock;
-    RAM = static_cast<uint8_t *>(calloc(0x10000, 1));
-    driver = static_cast<Driver *>(calloc(1, sizeof(Driver)));
+    with_board();
 
     wrmem_invaders(0x2400, 0x01);  // column 0, byte row 0: pixel (0, 255) in white
     EXPECT_EQ(getpixel(canvas, 0, 255), 3);
@@ -117,11 +126,6 @@ TEST_F(Scaled, ABoardWriteLandsOnTheCanvasAndReachesTheWindowFromThePoll)
     clock.now += 12 * kMillisecond;
     interrupt_invaders();
     EXPECT_TRUE(shows_canvas(2));
-
-    free(driver);
-    driver = nullptr;
-    free(RAM);
-    RAM = nullptr;
 }
 
 TEST_F(Scaled, AtRealSpeedTheBoardPresentsAtVerticalBlankOnly)
@@ -129,8 +133,7 @@ TEST_F(Scaled, AtRealSpeedTheBoardPresentsAtVerticalBlankOnly)
     open(3);
     FakeClock clock;
     host_options.realspeed = true;
-    RAM = static_cast<uint8_t *>(calloc(0x10000, 1));
-    driver = static_cast<Driver *>(calloc(1, sizeof(Driver)));
+    with_board();
 
     wrmem_invaders(0x2400, 0xFF);
     frame_restart();
@@ -139,11 +142,6 @@ TEST_F(Scaled, AtRealSpeedTheBoardPresentsAtVerticalBlankOnly)
     EXPECT_TRUE(window_blank());
     frame_event();  // line 224: vertical blank
     EXPECT_TRUE(shows_canvas(3));
-
-    free(driver);
-    driver = nullptr;
-    free(RAM);
-    RAM = nullptr;
 }
 
 TEST_F(Scaled, APaddleFrameIsDrawnOnTheCanvasAndPresented)
