@@ -288,7 +288,9 @@ void release_samples()
 
 int init_invaders(const RomEntry *roms)
 {
-    RAM = static_cast<uint8_t *>(malloc(0x10000));
+    // Zero-filled, so that whatever no ROM image covers reads as 0 rather than as stale heap
+    // bytes, for the core and for the state file alike.
+    RAM = static_cast<uint8_t *>(calloc(0x10000, 1));
     if (!RAM) {
         exit_msg();
         printf("ERROR: Too low on memory to continue.\r\n");

@@ -469,6 +469,26 @@ TEST_F(Lifecycle, InitLoadsRomsSetsPaletteAndResetsRegisters)
     EXPECT_EQ(RAM, nullptr);
 }
 
+TEST_F(Lifecycle, MemoryStartsZeroFilledWhereNoRomImageReaches)
+{
+    // The fixture's memory, full of 0x5A, goes back to the heap first, so that a new block
+    // that was not cleared would most likely show it again.
+    free(RAM);
+    RAM = nullptr;
+    for (const char *f : {"invaders.h", "invaders.g", "invaders.f"})
+        dir.write(std::string("roms/invaders/") + f, "");  // an empty ROM image...
+    dir.write("roms/invaders/invaders.e", std::string(0x10, '\x77'));  // ...but for 16 bytes
+    ASSERT_EQ(init_invaders(invadersRom), 0);
+    int nonzero = 0;
+    for (int a = 0; a < 0x10000; a++)
+        if (a < 0x1800 || a >= 0x1810)
+            nonzero += RAM[a] != 0;
+    EXPECT_EQ(nonzero, 0);
+    EXPECT_EQ(RAM[0x1800], 0x77);
+    EXPECT_EQ(RAM[0x180F], 0x77);
+    shutdown_invaders();
+}
+
 TEST_F(Lifecycle, MissingRomFreesMemoryAndSetsNothingUp)
 {
     free(RAM);
