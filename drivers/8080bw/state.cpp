@@ -1,25 +1,106 @@
 // The state file.
 #include "drivers/8080bw/state.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "catalogue/driver.h"
 #include "drivers/8080bw/8080bw.h"
 #include "drivers/8080bw/frame.h"
+#include "host/clock.h"
 #include "host/options.h"
 
-static const char kStateFile[] = "kavrel.sav";
+namespace {
+
+const char kStateFile[] = "kavrel.sav";
+
+// A held F5 or F6 repeats at every interrupt poll; a failure says why at most once a second,
+// so that the console is not flooded with the same line.
+struct Notice {
+    bool shown = false;
+    int64_t at = 0;  // clock_now() of the last line
+};
+Notice save_notice;
+
+[[gnu::format(printf, 2, 3)]] void notify(Notice &notice, const char *format, ...)
+{
+    const int64_t now = clock_now();
+    if (notice.shown && now - notice.at < kSecond)
+        return;
+    notice.shown = true;
+    notice.at = now;
+    va_list args;
+    va_start(args, format);
+    vprintf(format, args);
+    va_end(args);
+    fflush(stdout);
+}
+
+bool write_all(int fd, const void *data, size_t size)
+{
+    const uint8_t *p = static_cast<const uint8_t *>(data);
+    while (size > 0) {
+        const ssize_t n = write(fd, p, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = ENOSPC;
+            return false;
+        }
+        p += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Creates a new file beside the state file, with the permissions a plain create would give.
+// Returns its descriptor and name, or -1.
+int create_beside(char (&name)[64])
+{
+    static unsigned serial = 0;
+    for (int tries = 0; tries < 100; tries++) {
+        snprintf(name, sizeof name, "%s.%ld.%u", kStateFile, static_cast<long>(getpid()), serial++);
+        const int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+}  // namespace
 
 int save_state(const StateRecord *record, int length)
 {
-    FILE *f = fopen(kStateFile, "wb");
-    if (!f)
+    // Written beside the state file and renamed over it only when complete: a save that fails
+    // halfway leaves the previous state as it was.
+    char temporary[64];
+    int error = 0;
+    const int fd = create_beside(temporary);
+    if (fd < 0) {
+        error = errno;
+    } else {
+        if (!write_all(fd, record->ram, static_cast<size_t>(length)) ||
+            !write_all(fd, &record->regs, sizeof record->regs) ||
+            !write_all(fd, record->extra, sizeof record->extra) || fsync(fd) != 0)
+            error = errno;
+        if (close(fd) != 0 && !error)
+            error = errno;
+        if (!error && rename(temporary, kStateFile) != 0)
+            error = errno;
+        if (error)
+            unlink(temporary);
+    }
+    if (error) {
+        notify(save_notice, "Unable to save the state in '%s': %s.\r\n", kStateFile, strerror(error));
         return 1;
-    fwrite(record->ram, 1, static_cast<size_t>(length), f);
-    fwrite(&record->regs, 1, sizeof record->regs, f);
-    fwrite(record->extra, 1, sizeof record->extra, f);
-    fclose(f);
+    }
     return 0;
 }
 
@@ -57,6 +138,8 @@ void save_state_invaders()
     memcpy(record.ram, RAM + 0x2000, kStateMemory);
     record.regs = R;
     memset(record.extra, 0, sizeof record.extra);
+    if (const char *game = bound_game_name())
+        memcpy(record.extra, game, strnlen(game, sizeof record.extra));
     save_state(&record, kStateMemory);
     free(record.ram);
 }

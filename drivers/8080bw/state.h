@@ -7,15 +7,19 @@
 #include "cpu/z80/z80.h"
 
 constexpr int kStateMemory = 8192;
-constexpr int kStateFileSize = kStateMemory + 26 + 36;  // 8254
+constexpr int kStateReserved = 36;
+constexpr int kStateFileSize = kStateMemory + 26 + kStateReserved;  // 8254
 
 struct StateRecord {
-    uint8_t *ram;       // the memory image; its length is passed beside the record
+    uint8_t *ram;                   // the memory image; its length is passed beside the record
     Z80Regs regs;
-    uint8_t extra[36];  // reserved, written as zeros, never interpreted
+    uint8_t extra[kStateReserved];  // reserved: the short name of the game that saved the
+                                    // state, NUL-padded; all zeros in files from before that
 };
 
-// Writes "kavrel.sav": 0 when written, 1 when the file could not be opened.
+// Writes "kavrel.sav" as a whole or not at all: the state goes into a new file beside it, which
+// replaces it only once every byte is written and flushed. Returns 0 when written; 1 when not,
+// after a line saying why (at most one a second), with any previous "kavrel.sav" untouched.
 int save_state(const StateRecord *record, int length);
 
 // Reads "kavrel.sav" into a new record (free its ram and the record itself). Returns none when
