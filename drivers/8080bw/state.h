@@ -22,12 +22,15 @@ struct StateRecord {
 // after a line saying why (at most one a second), with any previous "kavrel.sav" untouched.
 int save_state(const StateRecord *record, int length);
 
-// Reads "kavrel.sav" into a new record (free its ram and the record itself). Returns none when
-// the file cannot be opened or holds less than a whole state.
+// Reads "kavrel.sav" into a new record (free it with free_state). Returns none when there is no
+// such file (silently), or when it is not a regular file of exactly the state's size or cannot
+// be read (with a line saying why, at most one a second). Never waits on the file: a FIFO or a
+// device of that name is refused at once.
 StateRecord *load_state(int length);
 
 void free_state(StateRecord *record);
 
-// The board driver's save and load operations (keys F5 and F6).
+// The board driver's save and load operations (keys F5 and F6). The load takes only a state
+// whose reserved block names the bound game or is all zeros; any other it refuses with a line.
 void save_state_invaders();
 void load_state_invaders();

@@ -1,17 +1,22 @@
 // The state file "kavrel.sav": its exact bytes, a round trip, and files that must change nothing.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "catalogue/driver.h"
@@ -303,27 +308,51 @@ INSTANTIATE_TEST_SUITE_P(Obstacles, StateSaveFailure,
                                          Obstacle::FullFileSystem, Obstacle::DirectoryInTheWay),
                          obstacle_name);
 
-// F5 held while saves fail: a save is tried at every poll, but the reason is given at most
-// once a second.
-TEST_F(StateFile, AHeldF5ThatKeepsFailingSaysWhyOnceASecond)
+// A held state key whose action keeps failing: it is tried at every poll, but the reason is
+// given at most once a second. Saving and loading each have their own second.
+TEST_F(StateFile, AHeldStateKeyThatKeepsFailingSaysWhyOnceASecond)
 {
-    dir.write("kavrel.sav/older", "in the way");
+    struct Key {
+        const char *name;
+        void (*action)();
+        const char *in_the_way;  // kavrel.sav/<this> makes a directory, else kavrel.sav is this
+        std::string line;
+    };
+    const Key keys[] = {
+        {"F5", save_state_invaders, "older", std::string(kSaveFailed) + "Is a directory.\r\n"},
+        {"F6", load_state_invaders, nullptr,
+         "Unable to load the state from 'kavrel.sav': 100 bytes instead of 8254.\r\n"},
+    };
     struct Poll {
         int64_t ms;
         bool line;
     };
     const Poll polls[] = {{0, true},     {8, false},    {500, false}, {999, false},
                           {1000, true},  {1008, false}, {1999, false}, {2600, true}};
-    const int64_t start = fake_now;
-    for (const Poll &p : polls) {
-        SCOPED_TRACE(p.ms);
-        fake_now = start + p.ms * kMillisecond;
-        testing::internal::CaptureStdout();
-        save_state_invaders();
-        EXPECT_EQ(testing::internal::GetCapturedStdout(),
-                  p.line ? std::string(kSaveFailed) + "Is a directory.\r\n" : "");
+    for (const Key &k : keys) {
+        SCOPED_TRACE(k.name);
+        std::filesystem::remove_all("kavrel.sav");
+        if (k.in_the_way)
+            dir.write(std::string("kavrel.sav/") + k.in_the_way, "in the way");
+        else
+            dir.write("kavrel.sav", std::string(100, 'x'));
+        fake_now += 10 * kSecond;
+        const int64_t start = fake_now;
+        for (const Poll &p : polls) {
+            SCOPED_TRACE(p.ms);
+            fake_now = start + p.ms * kMillisecond;
+            testing::internal::CaptureStdout();
+            k.action();
+            EXPECT_EQ(testing::internal::GetCapturedStdout(), p.line ? k.line : "");
+        }
+        EXPECT_EQ(listing(), std::vector<std::string>{"kavrel.sav"});
     }
-    EXPECT_EQ(listing(), std::vector<std::string>{"kavrel.sav"});
+    // The other key's line is not held back by the last one of this key.
+    std::filesystem::remove_all("kavrel.sav");
+    std::filesystem::create_directory("kavrel.sav");
+    testing::internal::CaptureStdout();
+    save_state_invaders();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), keys[0].line);
     // Once the way is clear, the next poll saves, at once and without a word.
     std::filesystem::remove_all("kavrel.sav");
     fake_now += 10 * kMillisecond;
@@ -331,6 +360,140 @@ TEST_F(StateFile, AHeldF5ThatKeepsFailingSaysWhyOnceASecond)
     save_state_invaders();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(dir.read("kavrel.sav").size(), 8254u);
+}
+
+// ---- Loading ----
+
+// A whole state file: memory of 0x66, PC 0x4321, and the given reserved block.
+std::string state_file(const std::string &reserved)
+{
+    std::string f(8192, '\x66');
+    Z80Regs regs{};
+    regs.PC.W = 0x4321;
+    f.append(reinterpret_cast<const char *>(&regs), sizeof regs);
+    return f + reserved;
+}
+
+std::string block(const std::string &start)
+{
+    return start + std::string(36 - start.size(), '\0');
+}
+
+// What a refused load must leave: memory of 0xC3 and registers of 0x77 everywhere.
+void prepare_machine()
+{
+    memset(RAM, 0xC3, 0x10000);
+    memset(&R, 0x77, sizeof R);
+}
+
+testing::AssertionResult machine_untouched()
+{
+    for (int a = 0; a < 0x10000; a++)
+        if (RAM[a] != 0xC3)
+            return testing::AssertionFailure() << "memory changed at " << a;
+    const uint8_t *bytes = reinterpret_cast<const uint8_t *>(&R);
+    for (size_t i = 0; i < sizeof R; i++)
+        if (bytes[i] != 0x77)
+            return testing::AssertionFailure() << "register byte " << i << " changed";
+    return testing::AssertionSuccess();
+}
+
+TEST_F(StateFile, ALoadTakesOnlyThisGamesStateOrOneThatNamesNoGame)
+{
+    const std::string refused = "The state in 'kavrel.sav' belongs to another game";
+    struct Case {
+        const char *what;
+        std::string reserved;
+        std::string line;  // empty: loaded
+    };
+    const Case cases[] = {
+        {"saved before states named their game", block(""), ""},
+        {"saved by invaders", block("invaders"), ""},
+        {"saved by sitv", block("sitv"), refused + " (sitv); not loaded.\r\n"},
+        {"a longer name that starts like ours", block("invaders2"), refused + " (invaders2); not loaded.\r\n"},
+        {"the start of our name", block("inv"), refused + " (inv); not loaded.\r\n"},
+        {"a name filling the block", std::string(36, 'z'), refused + " (" + std::string(36, 'z') + "); not loaded.\r\n"},
+        {"our name followed by more", block("invaders").replace(20, 1, "\x01"), refused + "; not loaded.\r\n"},
+        {"bytes that are no name", block("\x01\xff\x1b[2J"), refused + "; not loaded.\r\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(c.reserved.size(), 36u);
+        dir.write("kavrel.sav", state_file(c.reserved));
+        prepare_machine();
+        fake_now += 2 * kSecond;
+        testing::internal::CaptureStdout();
+        load_state_invaders();
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.line);
+        if (!c.line.empty()) {
+            EXPECT_TRUE(machine_untouched());
+            continue;
+        }
+        EXPECT_EQ(R.PC.W, 0x4321);
+        EXPECT_EQ(RAM[0x2000], 0x66);
+        EXPECT_EQ(RAM[0x3FFF], 0x66);
+        EXPECT_EQ(RAM[0x4000], 0xC3);
+    }
+}
+
+// Runs F6's load on another thread and gives it a few seconds: a load that waits on the file
+// fails the test instead of hanging it. Returns what the load printed.
+std::string load_with_deadline()
+{
+    testing::internal::CaptureStdout();
+    std::promise<void> done;
+    std::future<void> finished = done.get_future();
+    std::thread loader([&done] {
+        load_state_invaders();
+        done.set_value();
+    });
+    if (finished.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        ADD_FAILURE() << "the load is still waiting on the file";
+        // A writer lets a reader stuck on a FIFO go on: its open returns, then its read ends.
+        const int writer = open("kavrel.sav", O_WRONLY | O_NONBLOCK);
+        if (writer >= 0)
+            close(writer);
+    }
+    loader.join();
+    return testing::internal::GetCapturedStdout();
+}
+
+TEST_F(StateFile, UnfitFilesAreRefusedAtOnceAndChangeNothing)
+{
+    const std::string why = "Unable to load the state from 'kavrel.sav': ";
+    const std::string whole = state_file(block("invaders"));
+    struct Case {
+        const char *what;
+        std::function<void()> make;
+        std::string line;
+        bool root_can_read = false;  // root ignores permissions: no case for it
+    };
+    const Case cases[] = {
+        {"no file", [] {}, ""},
+        {"a FIFO", [] { ASSERT_EQ(mkfifo("kavrel.sav", 0644), 0); }, why + "Not a regular file.\r\n"},
+        {"a device", [] { ASSERT_EQ(symlink("/dev/zero", "kavrel.sav"), 0); }, why + "Not a regular file.\r\n"},
+        {"a directory", [] { std::filesystem::create_directory("kavrel.sav"); }, why + "Not a regular file.\r\n"},
+        {"an empty file", [&] { dir.write("kavrel.sav", ""); }, why + "0 bytes instead of 8254.\r\n"},
+        {"a byte short", [&] { dir.write("kavrel.sav", whole.substr(1)); }, why + "8253 bytes instead of 8254.\r\n"},
+        {"a byte long", [&] { dir.write("kavrel.sav", whole + "x"); }, why + "8255 bytes instead of 8254.\r\n"},
+        {"an unreadable file",
+         [&] {
+             dir.write("kavrel.sav", whole);
+             chmod("kavrel.sav", 0);
+         },
+         why + "Permission denied.\r\n", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.root_can_read && geteuid() == 0)
+            continue;
+        std::filesystem::remove_all("kavrel.sav");
+        c.make();
+        prepare_machine();
+        fake_now += 2 * kSecond;
+        EXPECT_EQ(load_with_deadline(), c.line);
+        EXPECT_TRUE(machine_untouched());
+    }
 }
 
 }  // namespace
