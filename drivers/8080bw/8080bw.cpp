@@ -112,6 +112,12 @@ void wrmem_lupin3(uint16_t address, uint8_t value)
     draw_video_byte(o, value, kLupin3Overlay.colour[o]);
 }
 
+void redraw_video()
+{
+    for (unsigned address = 0x2400; address <= 0x43FF; address++)
+        driver->wrmem(static_cast<uint16_t>(address), RAM[address]);
+}
+
 // ---- Ports ---------------------------------------------------------------------------------
 //
 // Inputs are sampled from the host keyboard at every read and shaped by the row's input

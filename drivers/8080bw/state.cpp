@@ -219,11 +219,12 @@ void load_state_invaders()
         free_state(record);
         return;
     }
-    // Straight into memory, not through the write operation: nothing is redrawn until the game
-    // rewrites its video bytes.
+    // Straight into memory, then the whole picture is drawn again from it, so that the screen
+    // shows the loaded machine at once rather than whatever the game does not rewrite.
     memcpy(RAM + 0x2000, record->ram, kStateMemory);
     R = record->regs;
     free_state(record);
+    redraw_video();
     // At real speed the loaded machine starts a fresh frame, with no request held from before.
     if (host_options.realspeed) {
         ICount = frame_restart();

@@ -32,5 +32,6 @@ void free_state(StateRecord *record);
 
 // The board driver's save and load operations (keys F5 and F6). The load takes only a state
 // whose reserved block names the bound game or is all zeros; any other it refuses with a line.
+// After a load the whole picture is drawn again from the loaded video memory.
 void save_state_invaders();
 void load_state_invaders();
