@@ -15,6 +15,7 @@
 # With MEMCHECK_LOGS=DIR, valgrind's logs are kept there (empty.log, boardtest.log).
 set -eu
 cd "$(dirname "$0")/.."
+. tools/xvfb.sh
 SECONDS_TO_RUN=${1:-15}
 SRC=$PWD
 BIN=$PWD/build/kavrel
@@ -35,13 +36,7 @@ cleanup() {
 }
 trap cleanup EXIT INT TERM
 
-exec 3>"$WORK/displayfd"
-Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 320x320x24 >/dev/null 2>&1 &
-XVFB_PID=$!
-exec 3>&-
-for _ in $(seq 100); do [ -s "$WORK/displayfd" ] && break; sleep 0.1; done
-DISPLAY=:$(head -n1 "$WORK/displayfd")
-export DISPLAY
+start_xvfb
 
 press() {  # press WINDOW KEY: held long enough for the slowed-down program to poll it
     xdotool windowfocus "$1" keydown "$2" 2>/dev/null || true
@@ -73,13 +68,7 @@ run() {  # run NAME: the ROM files are already in $WORK/NAME/roms/invaders
     valgrind --tool=memcheck --error-limit=no --show-error-list=yes --fullpath-after= \
         --log-file="$WORK/$name.log" "$BIN" invaders >"$WORK/$name.out" 2>/dev/null &
     KAVREL_PID=$!
-    WIN=""
-    for _ in $(seq 600); do
-        WIN=$(xdotool search --name '^Kavrel' 2>/dev/null | head -n1 || true)
-        [ -n "$WIN" ] && break
-        kill -0 "$KAVREL_PID" 2>/dev/null || break
-        sleep 0.1
-    done
+    WIN=$(find_window "$KAVREL_PID" 600)
     if [ -z "$WIN" ]; then
         echo "memcheck: $name: no window"
         wait "$KAVREL_PID" || true
@@ -106,16 +95,11 @@ run() {  # run NAME: the ROM files are already in $WORK/NAME/roms/invaders
     [ "$status" -eq 0 ] && [ "$1" -eq 0 ]
 }
 
-mkdir -p "$WORK/empty/roms/invaders" "$WORK/boardtest/roms/invaders"
+mkdir -p "$WORK/empty/roms/invaders"
 for name in h g f e; do
     : >"$WORK/empty/roms/invaders/invaders.$name"
 done
-i=0
-for name in h g f e; do
-    dd if="$ROM" of="$WORK/boardtest/roms/invaders/invaders.$name" bs=2048 skip=$i count=1 2>/dev/null
-    truncate -s 2048 "$WORK/boardtest/roms/invaders/invaders.$name"
-    i=$((i + 1))
-done
+boardtest_roms "$ROM" "$WORK/boardtest"
 
 result=0
 run empty || result=1
