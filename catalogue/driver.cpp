@@ -14,6 +14,8 @@
 
 Driver *driver = nullptr;
 
+static const GameEntry *bound_game = nullptr;
+
 namespace {
 
 struct Inputs {
@@ -151,6 +153,7 @@ const int gameCount = sizeof gameList / sizeof gameList[0];
 void setup_driver(int row)
 {
     const GameEntry &g = gameList[row];
+    bound_game = &g;
     // The timer calls the row's nmi directly, never through the record, so it may start
     // before the record is filled.
     machine_init(g.nmi);
@@ -166,6 +169,11 @@ void setup_driver(int row)
     driver->nmi = g.nmi;
     driver->save = g.save;
     driver->load = g.load;
+}
+
+const char *bound_game_name()
+{
+    return bound_game ? bound_game->name : nullptr;
 }
 
 void check_roms(int argc, char **argv)

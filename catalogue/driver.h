@@ -55,3 +55,6 @@ void check_roms(int argc, char **argv);
 
 // Binds gameList[row] to the driver record and the host timer.
 void setup_driver(int row);
+
+// The short name of the bound game ("invaders"), or nullptr before setup_driver.
+const char *bound_game_name();

@@ -6,6 +6,7 @@
 #   tools/soak.sh [SECONDS]      (default 300; needs a Release build in build/)
 set -eu
 cd "$(dirname "$0")/.."
+. tools/xvfb.sh
 SECONDS_TO_RUN=${1:-300}
 BIN=$PWD/build/kavrel
 ROM=$PWD/build/boardtest.bin
@@ -21,29 +22,13 @@ cleanup() {
 }
 trap cleanup EXIT INT TERM
 
-mkdir -p "$WORK/roms/invaders"
-for i in 0 1 2 3; do
-    name=$(echo h g f e | cut -d' ' -f$((i + 1)))
-    dd if="$ROM" of="$WORK/roms/invaders/invaders.$name" bs=2048 skip=$i count=1 2>/dev/null
-    truncate -s 2048 "$WORK/roms/invaders/invaders.$name"
-done
-
-exec 3>"$WORK/displayfd"
-Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 320x320x24 >/dev/null 2>&1 &
-XVFB_PID=$!
-exec 3>&-
-for _ in $(seq 100); do [ -s "$WORK/displayfd" ] && break; sleep 0.1; done
-DISPLAY=:$(head -n1 "$WORK/displayfd")
-export DISPLAY
+boardtest_roms "$ROM" "$WORK"
+start_xvfb
 
 cd "$WORK"
 "$BIN" invaders >"$WORK/out.txt" 2>/dev/null &
 KAVREL_PID=$!
-for _ in $(seq 100); do
-    WIN=$(xdotool search --name '^Kavrel' 2>/dev/null | head -n1 || true)
-    [ -n "$WIN" ] && break
-    sleep 0.1
-done
+WIN=$(find_window "$KAVREL_PID" 100)
 [ -n "$WIN" ] || { echo "soak: no window"; exit 1; }
 
 rss() { awk '/^VmRSS/ { print $2 }' "/proc/$KAVREL_PID/status" 2>/dev/null || echo 0; }

@@ -116,6 +116,12 @@ void wrmem_lupin3(uint16_t address, uint8_t value)
     draw_video_byte(o, value, kLupin3Overlay.colour[o]);
 }
 
+void redraw_video()
+{
+    for (unsigned address = 0x2400; address <= 0x43FF; address++)
+        driver->wrmem(static_cast<uint16_t>(address), RAM[address]);
+}
+
 // ---- Ports ---------------------------------------------------------------------------------
 //
 // Inputs are sampled from the host keyboard at every read and shaped by the row's input
@@ -303,7 +309,9 @@ void release_samples()
 
 int init_invaders(const RomEntry *roms)
 {
-    RAM = static_cast<uint8_t *>(malloc(0x10000));
+    // Zero-filled, so that whatever no ROM image covers reads as 0 rather than as stale heap
+    // bytes, for the core and for the state file alike.
+    RAM = static_cast<uint8_t *>(calloc(0x10000, 1));
     if (!RAM) {
         exit_msg();
         printf("ERROR: Too low on memory to continue.\r\n");

@@ -29,6 +29,11 @@ void shutdown_invaders();
 uint16_t interrupt_invaders();
 void NMI_invaders();
 
+// Draws all of video memory again through the bound game's write operation, which stores each
+// byte back unchanged: the picture then shows exactly what video memory holds, under the
+// game's overlay. For after a state load, which changes memory without drawing.
+void redraw_video();
+
 uint8_t rdmem_invaders(uint16_t address);
 void wrmem_invaders(uint16_t address, uint8_t value);
 void wrmem_lupin3(uint16_t address, uint8_t value);

@@ -7,23 +7,31 @@
 #include "cpu/z80/z80.h"
 
 constexpr int kStateMemory = 8192;
-constexpr int kStateFileSize = kStateMemory + 26 + 36;  // 8254
+constexpr int kStateReserved = 36;
+constexpr int kStateFileSize = kStateMemory + 26 + kStateReserved;  // 8254
 
 struct StateRecord {
-    uint8_t *ram;       // the memory image; its length is passed beside the record
+    uint8_t *ram;                   // the memory image; its length is passed beside the record
     Z80Regs regs;
-    uint8_t extra[36];  // reserved, written as zeros, never interpreted
+    uint8_t extra[kStateReserved];  // reserved: the short name of the game that saved the
+                                    // state, NUL-padded; all zeros in files from before that
 };
 
-// Writes "kavrel.sav": 0 when written, 1 when the file could not be opened.
+// Writes "kavrel.sav" as a whole or not at all: the state goes into a new file beside it, which
+// replaces it only once every byte is written and flushed. Returns 0 when written; 1 when not,
+// after a line saying why (at most one a second), with any previous "kavrel.sav" untouched.
 int save_state(const StateRecord *record, int length);
 
-// Reads "kavrel.sav" into a new record (free its ram and the record itself). Returns none when
-// the file cannot be opened or holds less than a whole state.
+// Reads "kavrel.sav" into a new record (free it with free_state). Returns none when there is no
+// such file (silently), or when it is not a regular file of exactly the state's size or cannot
+// be read (with a line saying why, at most one a second). Never waits on the file: a FIFO or a
+// device of that name is refused at once.
 StateRecord *load_state(int length);
 
 void free_state(StateRecord *record);
 
-// The board driver's save and load operations (keys F5 and F6).
+// The board driver's save and load operations (keys F5 and F6). The load takes only a state
+// whose reserved block names the bound game or is all zeros; any other it refuses with a line.
+// After a load the whole picture is drawn again from the loaded video memory.
 void save_state_invaders();
 void load_state_invaders();

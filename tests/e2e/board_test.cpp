@@ -2,7 +2,10 @@
 // invaders ROM set under the real program.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cctype>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -277,6 +280,126 @@ TEST_F(BoardProgram, SoundWithOurSamplesAndWithoutAny)
         expect_static_picture(img);
         quit(*k);
     }
+}
+
+// ---- State files made by the test ----
+
+// A state in which the machine idles in work RAM with interrupts off (JP 0x2100 at 0x2100,
+// SP 0x2400), over a picture of its own in video memory 0x2400-0x3FFF.
+std::string idle_state(const std::string &reserved)
+{
+    std::string s(8192, '\0');
+    s[0x100] = '\xC3';
+    s[0x102] = '\x21';
+    for (int i = 0x400; i < 0x2000; i++)
+        s[i] = static_cast<char>((i * 7) ^ ((i >> 5) * 13));
+    std::string regs(26, '\0');
+    regs[13] = '\x21';  // PC 0x2100
+    regs[15] = '\x24';  // SP 0x2400
+    return s + regs + reserved;
+}
+
+std::string named(const std::string &game)
+{
+    return game + std::string(36 - game.size(), '\0');
+}
+
+// Pixels that differ from what the idle state's video memory shows under the overlay. Columns
+// 224-255 (0x4000-0x43FF) are not part of a state: they keep what the board program drew there,
+// byte row 0 full, byte row 1 0x55, and the bars in columns 252-255.
+int differences_from(const Image &img, const std::string &state)
+{
+    if (img.width != 256 || img.height != 256)
+        return -1;
+    int n = 0;
+    for (int x = 0; x < 256; x++) {
+        for (int y = 0; y < 256; y++) {
+            const int row = (255 - y) / 8;
+            uint8_t value;
+            if (x < 224)
+                value = static_cast<uint8_t>(state[0x400 + 32 * x + row]);
+            else
+                value = row == 0 ? 0xFF : row == 1 ? 0x55 : x >= 252 ? 0xFF : 0x00;
+            Rgb want = kBlack;
+            if ((value >> ((255 - y) % 8)) & 1)
+                want = (y >= 32 && y <= 63)                  ? kRed
+                       : (y >= 240 && (x <= 15 || x >= 136)) ? kWhite
+                       : y >= 192                            ? kGreen
+                                                             : kWhite;
+            n += !(img.at(x, y) == want);
+        }
+    }
+    return n;
+}
+
+// F6 shows the loaded machine's picture at once, not the old one until the game redraws it
+// (this state's machine never draws); F5 then writes that machine back, naming its game.
+TEST_F(BoardProgram, F6ShowsTheLoadedPictureAndF5SavesThatMachineBack)
+{
+    auto k = start();
+    wait_screen(*k, [](const Image &i) { return bit_display(i, kPort1) == 0x81; });
+    const std::string state = idle_state(std::string(36, '\0'));  // from before states named a game
+    dir.write("kavrel.sav", state);
+    k->hold_key("F6");
+    Image loaded = wait_screen(*k, [&](const Image &i) { return differences_from(i, state) == 0; });
+    EXPECT_EQ(differences_from(loaded, state), 0);
+
+    std::filesystem::remove(dir.path() + "/kavrel.sav");
+    k->hold_key("F5");
+    for (int i = 0; i < 100 && dir.size("kavrel.sav") != 8254; i++)
+        sleep_ms(50);
+    const std::string saved = dir.read("kavrel.sav");
+    ASSERT_EQ(saved.size(), 8254u);
+    EXPECT_TRUE(saved.compare(0, 8218, state, 0, 8218) == 0);
+    EXPECT_EQ(saved.substr(8218), named("invaders"));
+    quit(*k);
+}
+
+// State keys that cannot do their work say why in one line, and the game goes on as it was.
+TEST_F(BoardProgram, FailingStateKeysSayWhyAndTheGameGoesOn)
+{
+    const std::string cannot_load = "Unable to load the state from 'kavrel.sav': ";
+    struct Case {
+        const char *what;
+        std::function<void(const WorkDir &)> make;
+        const char *key;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"another game's state", [](const WorkDir &d) { d.write("kavrel.sav", idle_state(named("sitv"))); }, "F6",
+         "The state in 'kavrel.sav' belongs to another game (sitv); not loaded.\r\n"},
+        {"a FIFO", [](const WorkDir &d) { ASSERT_EQ(mkfifo((d.path() + "/kavrel.sav").c_str(), 0644), 0); },
+         "F6", cannot_load + "Not a regular file.\r\n"},
+        {"a short file", [](const WorkDir &d) { d.write("kavrel.sav", std::string(100, 'x')); }, "F6",
+         cannot_load + "100 bytes instead of 8254.\r\n"},
+        {"a directory in the way", [](const WorkDir &d) { d.write("kavrel.sav/older", "x"); }, "F5",
+         "Unable to save the state in 'kavrel.sav': Is a directory.\r\n"},
+    };
+    auto k = start();
+    wait_screen(*k, [](const Image &i) { return bit_display(i, kPort1) == 0x81; });
+    std::string lines;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(dir.path() + "/kavrel.sav");
+        c.make(dir);
+        const size_t before = k->output().size();
+        k->hold_key(c.key);
+        for (int i = 0; i < 100 && k->output().size() == before; i++)
+            sleep_ms(50);
+        // One line per second at most; the key was held for a fraction of one.
+        EXPECT_EQ(k->output().substr(before), c.line);
+        lines += c.line;
+        const int rst1 = bit_display(k->screenshot(), kRst1);
+        Image later = wait_screen(*k, [&](const Image &i) { return bit_display(i, kRst1) != rst1; });
+        EXPECT_NE(bit_display(later, kRst1), rst1);
+        expect_static_picture(later);
+        sleep_ms(1100);  // past this line's second
+    }
+    k->hold_key("Escape");
+    Exit e = k->wait(10000);
+    EXPECT_TRUE(e.exited) << "signal " << e.signal << (e.timed_out ? " (timed out)" : "");
+    EXPECT_EQ(e.status, 0);
+    EXPECT_EQ(k->output(), lines + kBanner);
 }
 
 }  // namespace

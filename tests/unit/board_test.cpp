@@ -13,6 +13,7 @@
 #include "catalogue/driver.h"
 #include "catalogue/roms.h"
 #include "drivers/8080bw/8080bw.h"
+#include "drivers/8080bw/state.h"
 #include "host/msdos.h"
 #include "support.h"
 #include "zip_writer.h"
@@ -168,6 +169,72 @@ TEST_F(Board, Lupin3ProtectsTwoRomAreasAndHasItsOwnOverlay)
     EXPECT_EQ(pixel(223, 0), 3);   // 0x3FFF
     EXPECT_EQ(pixel(0, 87), 3);    // 0x2415: column 0 is outside the strips
     EXPECT_EQ(pixel(96, 87), 1);   // 0x3015
+}
+
+// ---- The picture after a state load ----
+
+// Under lupin3's overlay: white, with four red strips.
+int lupin3_screen_colour(int x, int y)
+{
+    const bool strip_rows = (y >= 80 && y <= 87) || (y >= 56 && y <= 63);
+    const bool strip_columns = (x >= 24 && x <= 103) || (x >= 120 && x <= 199);
+    return strip_rows && strip_columns ? 1 : 3;
+}
+
+class StateLoad : public Board {
+protected:
+    TempDir dir{true};
+};
+
+// A load changes memory without drawing; the whole picture is then drawn again from it, so
+// that every pixel shows its video bit under the game's overlay, and memory stays as loaded.
+TEST_F(StateLoad, ThePictureIsTheLoadedVideoMemoryUnderTheGamesOverlay)
+{
+    struct Case {
+        const char *game;
+        void (*wrmem)(uint16_t, uint8_t);
+        int (*colour)(int x, int y);
+        int drawn_columns;  // lupin3 never draws 0x4000-0x43FF (columns 224-255)
+    };
+    const Case cases[] = {{"invaders", wrmem_invaders, screen_colour, 256},
+                          {"lupin3", wrmem_lupin3, lupin3_screen_colour, 224}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.game);
+        driver->wrmem = c.wrmem;
+        // A state with a different byte at every place of a column, and a reserved block of
+        // zeros, which any game loads.
+        std::string file(8192, '\0');
+        for (int i = 0; i < 8192; i++)
+            file[i] = static_cast<char>(i * 7 + (i >> 5) * 3 + 1);
+        Z80Regs regs{};
+        file.append(reinterpret_cast<const char *>(&regs), sizeof regs);
+        file += std::string(36, '\0');
+        dir.write("kavrel.sav", file);
+        // The machine before: other memory, and a picture with nothing of the state in it.
+        for (int a = 0x2000; a < 0x10000; a++)
+            RAM[a] = static_cast<uint8_t>(a * 5 + 0x33);
+        const std::vector<uint8_t> above(RAM + 0x4000, RAM + 0x4400);
+        clear_to_color(screen, 9);
+
+        load_state_invaders();
+
+        EXPECT_EQ(memcmp(RAM + 0x2000, file.data(), 8192), 0);
+        EXPECT_EQ(memcmp(RAM + 0x4000, above.data(), above.size()), 0);
+        int wrong = 0;
+        std::string first;
+        for (int x = 0; x < 256; x++) {
+            for (int y = 0; y < 256; y++) {
+                int want = 9;
+                if (x < c.drawn_columns) {
+                    const uint8_t value = RAM[0x2400 + 32 * x + (255 - y) / 8];
+                    want = (value >> ((255 - y) % 8)) & 1 ? c.colour(x, y) : 0;
+                }
+                if (pixel(x, y) != want && wrong++ == 0)
+                    first = std::to_string(x) + "," + std::to_string(y);
+            }
+        }
+        EXPECT_EQ(wrong, 0) << "first at " << first;
+    }
 }
 
 // ---- Input ports ----
@@ -487,6 +554,26 @@ TEST_F(Lifecycle, InitLoadsRomsSetsPaletteAndResetsRegisters)
     EXPECT_EQ(saucer, nullptr);  // no sound asked for
     shutdown_invaders();
     EXPECT_EQ(RAM, nullptr);
+}
+
+TEST_F(Lifecycle, MemoryStartsZeroFilledWhereNoRomImageReaches)
+{
+    // The fixture's memory, full of 0x5A, goes back to the heap first, so that a new block
+    // that was not cleared would most likely show it again.
+    free(RAM);
+    RAM = nullptr;
+    for (const char *f : {"invaders.h", "invaders.g", "invaders.f"})
+        dir.write(std::string("roms/invaders/") + f, "");  // an empty ROM image...
+    dir.write("roms/invaders/invaders.e", std::string(0x10, '\x77'));  // ...but for 16 bytes
+    ASSERT_EQ(init_invaders(invadersRom), 0);
+    int nonzero = 0;
+    for (int a = 0; a < 0x10000; a++)
+        if (a < 0x1800 || a >= 0x1810)
+            nonzero += RAM[a] != 0;
+    EXPECT_EQ(nonzero, 0);
+    EXPECT_EQ(RAM[0x1800], 0x77);
+    EXPECT_EQ(RAM[0x180F], 0x77);
+    shutdown_invaders();
 }
 
 TEST_F(Lifecycle, MissingRomFreesMemoryAndSetsNothingUp)

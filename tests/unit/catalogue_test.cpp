@@ -445,6 +445,22 @@ TEST_F(Lookup, PaddleGamesBindTheirOwnOperations)
     }
 }
 
+TEST_F(Lookup, TheBoundRowGivesTheGamesShortName)
+{
+    for (const char *name : {"lupin3", "pong", "invaders"}) {
+        SCOPED_TRACE(name);
+        TempDir dir(true);
+        for (int i = 0; i < gameCount; i++)
+            if (strcmp(gameList[i].name, name) == 0)
+                write_roms(dir, gameList[i].roms);
+        memset(driver, 0, sizeof(Driver));
+        bind({name});
+        EXPECT_STREQ(bound_game_name(), name);
+        if (driver->shutdown)
+            driver->shutdown();
+    }
+}
+
 // ---- Loading ----
 
 class Loader : public ::testing::Test {

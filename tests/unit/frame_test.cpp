@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "catalogue/driver.h"
 #include "drivers/8080bw/8080bw.h"
 #include "drivers/8080bw/frame.h"
 #include "drivers/8080bw/state.h"
@@ -157,6 +158,10 @@ TEST(FramePacing, AStateLoadStartsTheFrameAfresh)
     host_options = HostOptions{};
     host_options.realspeed = true;
     RAM = static_cast<uint8_t *>(calloc(0x10000, 1));
+    Driver board{};
+    board.wrmem = wrmem_invaders;  // the load redraws the picture through it
+    Driver *saved_driver = driver;
+    driver = &board;
     dir.write("kavrel.sav", std::string(kStateFileSize, '\0'));
 
     frame_restart();
@@ -168,6 +173,7 @@ TEST(FramePacing, AStateLoadStartsTheFrameAfresh)
     EXPECT_EQ(IHeld, VECTOR_NONE);
     EXPECT_EQ(frame_due(), frames_later(clock.now, 1));
 
+    driver = saved_driver;
     free(RAM);
     RAM = nullptr;
     host_options = HostOptions{};

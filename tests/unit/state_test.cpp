@@ -1,20 +1,73 @@
 // The state file "kavrel.sav": its exact bytes, a round trip, and files that must change nothing.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <future>
+#include <iterator>
+#include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "catalogue/driver.h"
 #include "drivers/8080bw/8080bw.h"
 #include "drivers/8080bw/state.h"
+#include "host/clock.h"
+#include "host/msdos.h"
 #include "support.h"
 
 namespace {
+
+// The time the state module sees; each test starts far from any earlier line's second.
+int64_t fake_now = 0;
+int64_t fake_clock_now()
+{
+    return fake_now;
+}
+
+// Compares two files' contents without printing thousands of bytes when they differ.
+testing::AssertionResult same_bytes(const std::string &got, const std::string &want)
+{
+    if (got == want)
+        return testing::AssertionSuccess();
+    size_t i = 0;
+    while (i < got.size() && i < want.size() && got[i] == want[i])
+        i++;
+    return testing::AssertionFailure() << got.size() << " bytes instead of " << want.size()
+                                       << ", first difference at offset " << i;
+}
+
+// Binds a game of the table to a fresh driver record, without a host timer.
+void bind_game(const char *name)
+{
+    const auto saved = host_install_int;
+    host_install_int = [](void (*)(), long) { return 0; };
+    for (int i = 0; i < gameCount; i++)
+        if (strcmp(gameList[i].name, name) == 0)
+            setup_driver(i);
+    host_install_int = saved;
+    ASSERT_STREQ(bound_game_name(), name);
+}
 
 class StateFile : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        saved_clock_ = host_clock;
+        host_clock.now = fake_clock_now;
+        fake_now += 3600 * kSecond;
+        driver = static_cast<Driver *>(calloc(1, sizeof(Driver)));
+        bind_game("invaders");
         RAM = static_cast<uint8_t *>(malloc(0x10000));
         for (int a = 0; a < 0x10000; a++)
             RAM[a] = static_cast<uint8_t>(a * 13 + (a >> 8));
@@ -28,11 +81,29 @@ protected:
     {
         free(RAM);
         RAM = nullptr;
+        free(driver);
+        driver = nullptr;
+        host_clock = saved_clock_;
+    }
+    // A file of the working directory, which is not always the temporary directory itself.
+    static std::string read_here(const std::string &name)
+    {
+        std::ifstream in(name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    // The names in the working directory.
+    std::vector<std::string> listing() const
+    {
+        std::vector<std::string> names;
+        for (const auto &e : std::filesystem::directory_iterator("."))
+            names.push_back(e.path().filename().string());
+        return names;
     }
     TempDir dir{true};
+    HostClock saved_clock_{};
 };
 
-TEST_F(StateFile, SaveWritesMemoryRegistersAndZeroedReserveAtTheirOffsets)
+TEST_F(StateFile, SaveWritesMemoryRegistersAndTheGamesNameAtTheirOffsets)
 {
     save_state_invaders();
     std::string f = dir.read("kavrel.sav");
@@ -54,7 +125,8 @@ TEST_F(StateFile, SaveWritesMemoryRegistersAndZeroedReserveAtTheirOffsets)
     };
     for (const Byte &b : regs)
         EXPECT_EQ(static_cast<uint8_t>(f[b.offset]), b.value) << b.what;
-    EXPECT_EQ(f.substr(8218), std::string(36, '\0'));
+    // The reserved block names the game that saved the state.
+    EXPECT_EQ(f.substr(8218), std::string("invaders") + std::string(28, '\0'));
 }
 
 TEST_F(StateFile, LoadRestoresMemoryAndRegistersOnly)
@@ -107,6 +179,321 @@ TEST_F(StateFile, SaveIntoAnUnwritablePlaceReportsFailure)
     StateRecord record{RAM + 0x2000, R, {}};
     EXPECT_EQ(save_state(&record, 8192), 1);
     EXPECT_EQ(load_state(8192), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+const char kSaveFailed[] = "Unable to save the state in 'kavrel.sav': ";
+
+TEST_F(StateFile, ASaveReplacesTheOlderFileWholeWithPlainPermissions)
+{
+    dir.write("kavrel.sav", std::string(20000, 'x'));  // larger than a state
+    const mode_t mask = umask(022);
+    testing::internal::CaptureStdout();
+    save_state_invaders();
+    umask(mask);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    const std::string f = dir.read("kavrel.sav");
+    ASSERT_EQ(f.size(), 8254u);
+    EXPECT_EQ(memcmp(f.data(), RAM + 0x2000, 8192), 0);
+    EXPECT_EQ(listing(), std::vector<std::string>{"kavrel.sav"});  // nothing left beside it
+    struct stat st;
+    ASSERT_EQ(stat("kavrel.sav", &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+}
+
+// A tmpfs of a few pages, mounted for one test (which needs root) and unmounted at the end.
+class SmallFileSystem {
+public:
+    SmallFileSystem(std::string where, std::string options)
+        : where_(std::move(where)), options_(std::move(options))
+    {
+        std::filesystem::create_directory(where_);
+        mounted_ = mount("tmpfs", where_.c_str(), "tmpfs", 0, options_.c_str()) == 0;
+        if (mounted_)
+            std::filesystem::current_path(where_);
+    }
+    ~SmallFileSystem()
+    {
+        if (mounted_) {
+            std::filesystem::current_path(std::filesystem::path(where_).parent_path());
+            umount2(where_.c_str(), MNT_DETACH);
+        }
+    }
+    bool mounted() const { return mounted_; }
+    bool make_read_only()
+    {
+        return mount("tmpfs", where_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, options_.c_str()) == 0;
+    }
+
+private:
+    std::string where_, options_;
+    bool mounted_ = false;
+};
+
+enum class Obstacle { ReadOnlyDirectory, ReadOnlyFileSystem, FullFileSystem, DirectoryInTheWay };
+
+class StateSaveFailure : public StateFile, public testing::WithParamInterface<Obstacle> {};
+
+// Whatever stops a save, the state saved before stays whole, nothing is left beside it, and
+// one line says why.
+TEST_P(StateSaveFailure, LeavesTheOlderStateByteForByteAndSaysWhy)
+{
+    const Obstacle obstacle = GetParam();
+    const bool root = geteuid() == 0;
+    std::unique_ptr<SmallFileSystem> fs;
+    if (obstacle == Obstacle::ReadOnlyDirectory && root)
+        GTEST_SKIP() << "root may write into a directory without write permission";
+    if (obstacle == Obstacle::ReadOnlyFileSystem || obstacle == Obstacle::FullFileSystem) {
+        if (!root)
+            GTEST_SKIP() << "mounting a small file system needs root";
+        // 16 KiB: room for the 3 pages of one state, not for a second one beside it.
+        fs = std::make_unique<SmallFileSystem>(dir.path() + "/small", "size=16k");
+        if (!fs->mounted())
+            GTEST_SKIP() << "a tmpfs cannot be mounted here";
+    }
+
+    // The older state, saved from other memory.
+    std::string kept = "kavrel.sav";
+    if (obstacle == Obstacle::DirectoryInTheWay) {
+        std::filesystem::create_directory("kavrel.sav");
+        kept = "kavrel.sav/older";
+        dir.write(kept, "a directory stands where the file should be");
+    } else {
+        memset(RAM + 0x2000, 0x11, 8192);
+        save_state_invaders();
+    }
+    const std::string older = read_here(kept);
+    ASSERT_FALSE(older.empty());
+
+    const char *reason = "";
+    switch (obstacle) {
+    case Obstacle::ReadOnlyDirectory:
+        ASSERT_EQ(chmod(".", 0555), 0);
+        reason = "Permission denied";
+        break;
+    case Obstacle::ReadOnlyFileSystem:
+        ASSERT_TRUE(fs->make_read_only());
+        reason = "Read-only file system";
+        break;
+    case Obstacle::FullFileSystem:
+        reason = "No space left on device";
+        break;
+    case Obstacle::DirectoryInTheWay:
+        reason = "Is a directory";
+        break;
+    }
+    memset(RAM + 0x2000, 0x22, 8192);
+    testing::internal::CaptureStdout();
+    save_state_invaders();
+    const std::string out = testing::internal::GetCapturedStdout();
+    chmod(".", 0755);
+
+    EXPECT_EQ(out, kSaveFailed + std::string(reason) + ".\r\n");
+    EXPECT_TRUE(same_bytes(read_here(kept), older));
+    EXPECT_EQ(listing(), std::vector<std::string>{"kavrel.sav"});
+}
+
+std::string obstacle_name(const testing::TestParamInfo<Obstacle> &info)
+{
+    static const char *const names[] = {"ReadOnlyDirectory", "ReadOnlyFileSystem", "FullFileSystem",
+                                        "DirectoryInTheWay"};
+    return names[static_cast<int>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Obstacles, StateSaveFailure,
+                         testing::Values(Obstacle::ReadOnlyDirectory, Obstacle::ReadOnlyFileSystem,
+                                         Obstacle::FullFileSystem, Obstacle::DirectoryInTheWay),
+                         obstacle_name);
+
+// A held state key whose action keeps failing: it is tried at every poll, but the reason is
+// given at most once a second. Saving and loading each have their own second.
+TEST_F(StateFile, AHeldStateKeyThatKeepsFailingSaysWhyOnceASecond)
+{
+    struct Key {
+        const char *name;
+        void (*action)();
+        const char *in_the_way;  // kavrel.sav/<this> makes a directory, else kavrel.sav is this
+        std::string line;
+    };
+    const Key keys[] = {
+        {"F5", save_state_invaders, "older", std::string(kSaveFailed) + "Is a directory.\r\n"},
+        {"F6", load_state_invaders, nullptr,
+         "Unable to load the state from 'kavrel.sav': 100 bytes instead of 8254.\r\n"},
+    };
+    struct Poll {
+        int64_t ms;
+        bool line;
+    };
+    const Poll polls[] = {{0, true},     {8, false},    {500, false}, {999, false},
+                          {1000, true},  {1008, false}, {1999, false}, {2600, true}};
+    for (const Key &k : keys) {
+        SCOPED_TRACE(k.name);
+        std::filesystem::remove_all("kavrel.sav");
+        if (k.in_the_way)
+            dir.write(std::string("kavrel.sav/") + k.in_the_way, "in the way");
+        else
+            dir.write("kavrel.sav", std::string(100, 'x'));
+        fake_now += 10 * kSecond;
+        const int64_t start = fake_now;
+        for (const Poll &p : polls) {
+            SCOPED_TRACE(p.ms);
+            fake_now = start + p.ms * kMillisecond;
+            testing::internal::CaptureStdout();
+            k.action();
+            EXPECT_EQ(testing::internal::GetCapturedStdout(), p.line ? k.line : "");
+        }
+        EXPECT_EQ(listing(), std::vector<std::string>{"kavrel.sav"});
+    }
+    // The other key's line is not held back by the last one of this key.
+    std::filesystem::remove_all("kavrel.sav");
+    std::filesystem::create_directory("kavrel.sav");
+    testing::internal::CaptureStdout();
+    save_state_invaders();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), keys[0].line);
+    // Once the way is clear, the next poll saves, at once and without a word.
+    std::filesystem::remove_all("kavrel.sav");
+    fake_now += 10 * kMillisecond;
+    testing::internal::CaptureStdout();
+    save_state_invaders();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(dir.read("kavrel.sav").size(), 8254u);
+}
+
+// ---- Loading ----
+
+// A whole state file: memory of 0x66, PC 0x4321, and the given reserved block.
+std::string state_file(const std::string &reserved)
+{
+    std::string f(8192, '\x66');
+    Z80Regs regs{};
+    regs.PC.W = 0x4321;
+    f.append(reinterpret_cast<const char *>(&regs), sizeof regs);
+    return f + reserved;
+}
+
+std::string block(const std::string &start)
+{
+    return start + std::string(36 - start.size(), '\0');
+}
+
+// What a refused load must leave: memory of 0xC3 and registers of 0x77 everywhere.
+void prepare_machine()
+{
+    memset(RAM, 0xC3, 0x10000);
+    memset(&R, 0x77, sizeof R);
+}
+
+testing::AssertionResult machine_untouched()
+{
+    for (int a = 0; a < 0x10000; a++)
+        if (RAM[a] != 0xC3)
+            return testing::AssertionFailure() << "memory changed at " << a;
+    const uint8_t *bytes = reinterpret_cast<const uint8_t *>(&R);
+    for (size_t i = 0; i < sizeof R; i++)
+        if (bytes[i] != 0x77)
+            return testing::AssertionFailure() << "register byte " << i << " changed";
+    return testing::AssertionSuccess();
+}
+
+TEST_F(StateFile, ALoadTakesOnlyThisGamesStateOrOneThatNamesNoGame)
+{
+    const std::string refused = "The state in 'kavrel.sav' belongs to another game";
+    struct Case {
+        const char *what;
+        std::string reserved;
+        std::string line;  // empty: loaded
+    };
+    const Case cases[] = {
+        {"saved before states named their game", block(""), ""},
+        {"saved by invaders", block("invaders"), ""},
+        {"saved by sitv", block("sitv"), refused + " (sitv); not loaded.\r\n"},
+        {"a longer name that starts like ours", block("invaders2"), refused + " (invaders2); not loaded.\r\n"},
+        {"the start of our name", block("inv"), refused + " (inv); not loaded.\r\n"},
+        {"a name filling the block", std::string(36, 'z'), refused + " (" + std::string(36, 'z') + "); not loaded.\r\n"},
+        {"our name followed by more", block("invaders").replace(20, 1, "\x01"), refused + "; not loaded.\r\n"},
+        {"bytes that are no name", block("\x01\xff\x1b[2J"), refused + "; not loaded.\r\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(c.reserved.size(), 36u);
+        dir.write("kavrel.sav", state_file(c.reserved));
+        prepare_machine();
+        fake_now += 2 * kSecond;
+        testing::internal::CaptureStdout();
+        load_state_invaders();
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.line);
+        if (!c.line.empty()) {
+            EXPECT_TRUE(machine_untouched());
+            continue;
+        }
+        EXPECT_EQ(R.PC.W, 0x4321);
+        EXPECT_EQ(RAM[0x2000], 0x66);
+        EXPECT_EQ(RAM[0x3FFF], 0x66);
+        EXPECT_EQ(RAM[0x4000], 0xC3);
+    }
+}
+
+// Runs F6's load on another thread and gives it a few seconds: a load that waits on the file
+// fails the test instead of hanging it. Returns what the load printed.
+std::string load_with_deadline()
+{
+    testing::internal::CaptureStdout();
+    std::promise<void> done;
+    std::future<void> finished = done.get_future();
+    std::thread loader([&done] {
+        load_state_invaders();
+        done.set_value();
+    });
+    if (finished.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        ADD_FAILURE() << "the load is still waiting on the file";
+        // A writer lets a reader stuck on a FIFO go on: its open returns, then its read ends.
+        const int writer = open("kavrel.sav", O_WRONLY | O_NONBLOCK);
+        if (writer >= 0)
+            close(writer);
+    }
+    loader.join();
+    return testing::internal::GetCapturedStdout();
+}
+
+TEST_F(StateFile, UnfitFilesAreRefusedAtOnceAndChangeNothing)
+{
+    const std::string why = "Unable to load the state from 'kavrel.sav': ";
+    const std::string whole = state_file(block("invaders"));
+    struct Case {
+        const char *what;
+        std::function<void()> make;
+        std::string line;
+        bool root_can_read = false;  // root ignores permissions: no case for it
+    };
+    const Case cases[] = {
+        {"no file", [] {}, ""},
+        {"a FIFO", [] { ASSERT_EQ(mkfifo("kavrel.sav", 0644), 0); }, why + "Not a regular file.\r\n"},
+        {"a device", [] { ASSERT_EQ(symlink("/dev/zero", "kavrel.sav"), 0); }, why + "Not a regular file.\r\n"},
+        {"a directory", [] { std::filesystem::create_directory("kavrel.sav"); }, why + "Not a regular file.\r\n"},
+        {"an empty file", [&] { dir.write("kavrel.sav", ""); }, why + "0 bytes instead of 8254.\r\n"},
+        {"a byte short", [&] { dir.write("kavrel.sav", whole.substr(1)); }, why + "8253 bytes instead of 8254.\r\n"},
+        {"a byte long", [&] { dir.write("kavrel.sav", whole + "x"); }, why + "8255 bytes instead of 8254.\r\n"},
+        {"an unreadable file",
+         [&] {
+             dir.write("kavrel.sav", whole);
+             chmod("kavrel.sav", 0);
+         },
+         why + "Permission denied.\r\n", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.root_can_read && geteuid() == 0)
+            continue;
+        std::filesystem::remove_all("kavrel.sav");
+        c.make();
+        prepare_machine();
+        fake_now += 2 * kSecond;
+        EXPECT_EQ(load_with_deadline(), c.line);
+        EXPECT_TRUE(machine_untouched());
+    }
 }
 
 }  // namespace
