@@ -7,6 +7,7 @@
 #   bench/realspeed.sh [SECONDS]      (default 10; needs a Release build in build/)
 set -eu
 cd "$(dirname "$0")/.."
+. tools/xvfb.sh
 SECONDS_TO_RUN=${1:-10}
 BIN=$PWD/build/kavrel
 [ -x "$BIN" ] && [ -f build/boardtest.bin ] && [ -f build/speedtest.bin ] ||
@@ -23,25 +24,7 @@ cleanup() {
 }
 trap cleanup EXIT INT TERM
 
-exec 3>"$WORK/displayfd"
-Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1024x1024x24 >/dev/null 2>&1 &
-XVFB_PID=$!
-exec 3>&-
-for _ in $(seq 100); do [ -s "$WORK/displayfd" ] && break; sleep 0.1; done
-DISPLAY=:$(head -n1 "$WORK/displayfd")
-export DISPLAY
-
-# The program image cut into the four 2 KiB ROM files of the invaders set.
-install_program() {
-    rm -rf "$WORK/run"
-    mkdir -p "$WORK/run/roms/invaders"
-    i=0
-    for name in h g f e; do
-        dd if="$1" of="$WORK/run/roms/invaders/invaders.$name" bs=2048 skip=$i count=1 2>/dev/null
-        truncate -s 2048 "$WORK/run/roms/invaders/invaders.$name"
-        i=$((i + 1))
-    done
-}
+start_xvfb 1024x1024
 
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 
@@ -49,17 +32,13 @@ cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 measure() {
     label=$1 image=$2
     shift 2
-    install_program "$image"
+    rm -rf "$WORK/run"
+    boardtest_roms "$image" "$WORK/run"
     cd "$WORK/run"
     "$BIN" invaders -framelog frames.log "$@" >/dev/null 2>&1 &
     KAVREL_PID=$!
     cd - >/dev/null
-    win=""
-    for _ in $(seq 100); do
-        win=$(xdotool search --name '^Kavrel' 2>/dev/null | head -n1 || true)
-        [ -n "$win" ] && break
-        sleep 0.1
-    done
+    win=$(find_window "$KAVREL_PID" 100)
     [ -n "$win" ] || { echo "realspeed: no window for $label" >&2; exit 1; }
     sleep 1
     before=$(cpu_ticks "$KAVREL_PID")

@@ -1,10 +1,12 @@
-# Shared by the tools that run build/kavrel under a private Xvfb (soak.sh, memcheck.sh); they
+# Shared by the scripts that run build/kavrel under a private Xvfb (tools/soak.sh,
+# tools/memcheck.sh, bench/realspeed.sh); they
 # source it. The caller sets WORK to its temporary directory and stops XVFB_PID when done.
 
-# start_xvfb: starts a private X server, sets XVFB_PID and exports DISPLAY.
+# start_xvfb [WIDTHxHEIGHT]: starts a private X server (320x320 unless given), sets XVFB_PID
+# and exports DISPLAY.
 start_xvfb() {
     exec 3>"$WORK/displayfd"
-    Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 320x320x24 >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 "${1:-320x320}x24" >/dev/null 2>&1 &
     XVFB_PID=$!
     exec 3>&-
     for _ in $(seq 100); do [ -s "$WORK/displayfd" ] && break; sleep 0.1; done
@@ -12,8 +14,8 @@ start_xvfb() {
     export DISPLAY
 }
 
-# boardtest_roms IMAGE DIR: writes the board test program IMAGE into DIR/roms/invaders as the
-# four 2 KiB invaders ROM files.
+# boardtest_roms IMAGE DIR: writes one of our board programs (an assembled IMAGE) into
+# DIR/roms/invaders as the four 2 KiB invaders ROM files.
 boardtest_roms() {
     mkdir -p "$2/roms/invaders"
     i=0
