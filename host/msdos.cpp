@@ -213,9 +213,19 @@ void print_window_error()
     printf("Unable to open the game window: %s\r\n", why);
 }
 
+namespace {
+
+// "-h" or "--help" in the game name's place.
+bool asks_for_help(const char *first)
+{
+    return strcmp(first, "-h") == 0 || strcmp(first, "--help") == 0;
+}
+
+}  // namespace
+
 int kavrel_main(int argc, char **argv)
 {
-    if (argc <= 1) {
+    if (argc <= 1 || asks_for_help(argv[1])) {
         usage();
         return 1;
     }
