@@ -134,6 +134,20 @@ std::vector<int> take_buffered_keys()
     return codes;
 }
 
+void play_match(const Match &m)
+{
+    wait_for_start(key);
+    while (!match_over(m.points)) {
+        Ball b;
+        serve(b, *m.last_winner);
+        while (!b.over) {
+            pace(*m.last_clock);
+            m.play_frame(b, key);
+            m.read_keys(b, take_buffered_keys());
+        }
+    }
+}
+
 bool escape_typed(std::span<const int> buffered)
 {
     for (int code : buffered)

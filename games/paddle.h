@@ -78,4 +78,19 @@ bool escape_typed(std::span<const int> buffered);
 // The pause after a point, in milliseconds. Allegro's rest; tests put a recorder here.
 extern void (*point_wait)(unsigned int ms);
 
+// What one game brings to the match loop: its score, the side that won the last point, the
+// retrace count of its last frame, and its frame and key handling.
+struct Match {
+    int *points;       // [2], left and right
+    int *last_winner;
+    int *last_clock;
+    void (*play_frame)(Ball &b, const volatile char *held);
+    void (*read_keys)(Ball &b, std::span<const int> buffered);
+};
+
+// A whole match, as every paddle game's start runs it: the waiting screen until KEY_1, then
+// point after point, one frame per tick of the retrace counter, until one side has ten or a
+// typed Escape ends the point and the match.
+void play_match(const Match &m);
+
 }  // namespace paddle
