@@ -4,9 +4,11 @@
 
 #include <cstdlib>
 
+#include "host/ending.h"
+
 namespace paddle {
 
-void (*point_wait)(unsigned int ms) = rest;
+void (*point_wait)(unsigned int ms) = rest_unless_ending;
 
 int serve_vy(int r)
 {
@@ -112,12 +114,12 @@ void wait_for_start(const volatile char *held)
     do {
         textprintf_ex(screen, font, 104, 0, kWhite, kBlack, "0  |  0");
         draw_centre_line();
-    } while (!held[KEY_1]);
+    } while (!held[KEY_1] && !ending_requested());
 }
 
 void pace(int &last_clock)
 {
-    while (retrace_count == last_clock) {
+    while (retrace_count == last_clock && !ending_requested()) {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
         yield_timeslice();
@@ -137,11 +139,13 @@ std::vector<int> take_buffered_keys()
 void play_match(const Match &m)
 {
     wait_for_start(key);
-    while (!match_over(m.points)) {
+    while (!match_over(m.points) && !ending_requested()) {
         Ball b;
         serve(b, *m.last_winner);
         while (!b.over) {
             pace(*m.last_clock);
+            if (ending_requested())
+                return;
             m.play_frame(b, key);
             m.read_keys(b, take_buffered_keys());
         }
