@@ -4,10 +4,8 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
-#include <sstream>
 
 #include "harness.h"
 #include "texts.h"
@@ -35,16 +33,6 @@ int shown(const Image &img, int byte_row)
 }
 
 enum Row { kRst1 = 30, kRst2 = 28, kPort1 = 22, kPort2 = 20, kPort4 = 12, kPresses = 10, kSound = 4 };
-
-// Pixels of the word "Paused" (white, 8-pixel font, centred on x 128, top at y 108).
-int paused_pixels(const Image &img)
-{
-    int n = 0;
-    for (int y = 108; y <= 115; y++)
-        for (int x = 104; x <= 151; x++)
-            n += img.at(x, y) == kWhite;
-    return n;
-}
 
 // Checks the parts of the picture that never change: the fixed pattern over the overlay zones
 // and the sprite drawn through the shift register.
@@ -83,18 +71,7 @@ void expect_static_picture(const Image &img)
 
 class BoardProgram : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::ifstream in(KAVREL_BOARDTEST_BIN, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        std::string image = s.str();
-        ASSERT_FALSE(image.empty());
-        image.resize(0x2000, '\0');
-        const char *files[] = {"invaders.h", "invaders.g", "invaders.f", "invaders.e"};
-        for (int i = 0; i < 4; i++)
-            dir.write(std::string("roms/invaders/") + files[i], image.substr(i * 0x800, 0x800));
-    }
+    void SetUp() override { dir.put_board_test_roms(); }
 
     std::unique_ptr<Kavrel> start(std::vector<std::string> args = {"invaders"})
     {

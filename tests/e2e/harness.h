@@ -43,6 +43,8 @@ public:
     XServer(const XServer &) = delete;
     XServer &operator=(const XServer &) = delete;
     const std::string &display() const { return display_; }
+    // Ends the server at once (SIGKILL), as a crash would; its clients lose their connection.
+    void crash();
 
 private:
     pid_t pid_ = -1;
@@ -59,12 +61,35 @@ public:
     void copy_in(const std::string &source, const std::string &relative) const;
     bool exists(const std::string &relative) const;
     std::string read(const std::string &relative) const;
+    // Puts the board test program there as the invaders ROM set (roms/invaders/invaders.h ... .e).
+    void put_board_test_roms() const;
     long size(const std::string &relative) const;  // -1 when absent
     std::vector<std::string> list(const std::string &prefix) const;  // sorted file names
 
 private:
     std::string path_;
 };
+
+// The ids of the program's windows (titled "Kavrel ...") on the server, as xdotool prints them.
+std::vector<std::string> kavrel_windows(const XServer &x);
+
+// Presses the close button of these windows the way a window manager does (WM_DELETE_WINDOW);
+// false when a window is gone or does not take part in that protocol.
+bool press_close_button(const XServer &x, const std::vector<std::string> &windows);
+
+// Puts a window on top of the others: the server keeps no contents of covered windows, so only
+// the top one of several programs on one server shows its picture.
+void raise_window(const XServer &x, const std::string &window);
+
+// The contents of one window.
+Image screenshot_of(const XServer &x, const std::string &window);
+
+// Holds a key (an X keysym name such as "F12", "space", "Left", "1") in one window for a while.
+void hold_key_in(const XServer &x, const std::string &window, const std::string &keysym, int ms = 200);
+
+// Pixels of the word "Paused" that the pause writes (white, 8-pixel font, centred on x 128,
+// top at y 108).
+int paused_pixels(const Image &img);
 
 struct Exit {
     bool exited = false;   // false: killed by a signal or still running at the timeout
@@ -73,7 +98,9 @@ struct Exit {
     bool timed_out = false;
 };
 
-// The real build/kavrel with the given arguments. With no X server, DISPLAY is unset.
+// The real build/kavrel with the given arguments. With no X server, DISPLAY is unset. Core
+// files are allowed (as large as the system lets them be), so that a crash leaves one in the
+// working directory.
 class Kavrel {
 public:
     // display_override, when given, is put into DISPLAY instead of the server's name.
@@ -92,12 +119,14 @@ public:
     // The window's contents.
     Image screenshot();
     bool running();
+    void send_signal(int signal_number);
+    // Presses the window's close button (press_close_button); false when that failed.
+    bool close_window();
     Exit wait(int timeout_ms = 10000);
     std::string output();  // standard output so far (all of it once wait() has returned)
     std::string errors();  // standard error so far
 
 private:
-    void xdotool(const std::string &args);
     const XServer *x_;
     std::string window_;
     pid_t pid_ = -1;
