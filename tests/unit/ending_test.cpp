@@ -265,6 +265,30 @@ TEST_F(EndingAPaddleGame, PacingStopsWaitingOnARequest)
     EXPECT_EQ(last_clock, 5);
 }
 
+// The request comes from another thread (Allegro's, for the close button; any thread, for a
+// signal) while the main thread spins on the waiting screen or in the pacing.
+TEST(EndingThreads, RequestFromAnotherThreadEndsTheWaitingScreenAndThePacing)
+{
+    reset_allegro_state();
+    for (bool playing : {false, true}) {
+        SCOPED_TRACE(playing ? "pacing" : "waiting screen");
+        forget_ending_request_for_tests();
+        StandIn::reset();
+        key[KEY_1] = playing;
+        StandIn::last_clock = retrace_count;  // the pacing waits for a tick that never comes
+        std::thread other([] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            request_ending(129);
+        });
+        paddle::play_match(StandIn::match());
+        other.join();
+        EXPECT_EQ(StandIn::frames, 0);
+        EXPECT_EQ(requested_ending(), 129);
+    }
+    key[KEY_1] = 0;
+    forget_ending_request_for_tests();
+}
+
 // A host clock of the test's own: time moves only by sleeping; a request to end the program
 // arrives once the time has reached `request_at`.
 struct FakeClock {
