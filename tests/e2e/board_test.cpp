@@ -71,7 +71,7 @@ void expect_static_picture(const Image &img)
 
 class BoardProgram : public ::testing::Test {
 protected:
-    void SetUp() override { dir.put_board_test_roms(); }
+    void SetUp() override { install_board_program(dir, KAVREL_BOARDTEST_BIN); }
 
     std::unique_ptr<Kavrel> start(std::vector<std::string> args = {"invaders"})
     {

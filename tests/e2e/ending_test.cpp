@@ -70,7 +70,7 @@ public:
         for (int i = 0; i < count; i++) {
             auto r = std::make_unique<Trial>();
             if (scene.emulated)
-                r->dir.put_board_test_roms();
+                install_board_program(r->dir, KAVREL_BOARDTEST_BIN);
             r->program = std::make_unique<Kavrel>(r->dir, std::vector<std::string>{scene.game}, &x);
             runs_.push_back(std::move(r));
         }

@@ -186,20 +186,6 @@ std::string WorkDir::read(const std::string &relative) const
     return s.str();
 }
 
-void WorkDir::put_board_test_roms() const
-{
-    std::ifstream in(KAVREL_BOARDTEST_BIN, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    std::string image = s.str();
-    if (image.empty())
-        throw std::runtime_error("no board test program at " KAVREL_BOARDTEST_BIN);
-    image.resize(0x2000, '\0');
-    const char *files[] = {"invaders.h", "invaders.g", "invaders.f", "invaders.e"};
-    for (int i = 0; i < 4; i++)
-        write(std::string("roms/invaders/") + files[i], image.substr(i * 0x800, 0x800));
-}
-
 long WorkDir::size(const std::string &relative) const
 {
     std::error_code ec;
@@ -477,6 +463,20 @@ Run run(const WorkDir &dir, const std::vector<std::string> &args, const XServer 
     r.exit = k.wait(timeout_ms);
     r.out = k.output();
     return r;
+}
+
+void install_board_program(const WorkDir &dir, const std::string &image_path)
+{
+    std::ifstream in(image_path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    std::string image = s.str();
+    if (image.empty())
+        throw std::runtime_error("no board program at " + image_path);
+    image.resize(0x2000, '\0');
+    const char *files[] = {"invaders.h", "invaders.g", "invaders.f", "invaders.e"};
+    for (int i = 0; i < 4; i++)
+        dir.write(std::string("roms/invaders/") + files[i], image.substr(i * 0x800, 0x800));
 }
 
 }  // namespace e2e

@@ -61,8 +61,6 @@ public:
     void copy_in(const std::string &source, const std::string &relative) const;
     bool exists(const std::string &relative) const;
     std::string read(const std::string &relative) const;
-    // Puts the board test program there as the invaders ROM set (roms/invaders/invaders.h ... .e).
-    void put_board_test_roms() const;
     long size(const std::string &relative) const;  // -1 when absent
     std::vector<std::string> list(const std::string &prefix) const;  // sorted file names
 
@@ -147,5 +145,9 @@ Run run(const WorkDir &dir, const std::vector<std::string> &args, const XServer 
         int timeout_ms = 15000, const std::string &display_override = "");
 
 void sleep_ms(int ms);
+
+// Installs one of our board programs (an assembled image) as the invaders ROM set of a working
+// directory: its 8 KiB, zero-padded, cut into roms/invaders/invaders.h, .g, .f and .e.
+void install_board_program(const WorkDir &dir, const std::string &image_path);
 
 }  // namespace e2e
