@@ -136,16 +136,7 @@ int init_hockeytv(const RomEntry *) { return 0; }
 
 void start_hockeytv()
 {
-    paddle::wait_for_start(key);
-    while (!paddle::match_over(score3)) {
-        paddle::Ball b;
-        paddle::serve(b, lastwinner3);
-        while (!b.over) {
-            paddle::pace(lastclock3);
-            play_frame(b, key);
-            read_keys(b, paddle::take_buffered_keys());
-        }
-    }
+    paddle::play_match({score3, &lastwinner3, &lastclock3, play_frame, read_keys});
 }
 
 void shutdown_hockeytv() {}

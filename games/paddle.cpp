@@ -5,10 +5,11 @@
 #include <cstdlib>
 
 #include "host/canvas.h"
+#include "host/ending.h"
 
 namespace paddle {
 
-void (*point_wait)(unsigned int ms) = rest;
+void (*point_wait)(unsigned int ms) = rest_unless_ending;
 
 int serve_vy(int r)
 {
@@ -116,12 +117,12 @@ void wait_for_start(const volatile char *held)
         textprintf_ex(canvas, font, 104, 0, kWhite, kBlack, "0  |  0");
         draw_centre_line();
         canvas_present();
-    } while (!held[KEY_1]);
+    } while (!held[KEY_1] && !ending_requested());
 }
 
 void pace(int &last_clock)
 {
-    while (retrace_count == last_clock) {
+    while (retrace_count == last_clock && !ending_requested()) {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
         yield_timeslice();
@@ -136,6 +137,22 @@ std::vector<int> take_buffered_keys()
     while (keypressed())
         codes.push_back(readkey());
     return codes;
+}
+
+void play_match(const Match &m)
+{
+    wait_for_start(key);
+    while (!match_over(m.points) && !ending_requested()) {
+        Ball b;
+        serve(b, *m.last_winner);
+        while (!b.over) {
+            pace(*m.last_clock);
+            if (ending_requested())
+                return;
+            m.play_frame(b, key);
+            m.read_keys(b, take_buffered_keys());
+        }
+    }
 }
 
 bool escape_typed(std::span<const int> buffered)

@@ -60,14 +60,14 @@ void draw_ball_and_score(const Ball &b, void (*draw_ball)(int, int, int), const 
 void draw_score_line(int left, int right);
 
 // Shows "0  |  0" and the centre line over and over, presenting each pass, until KEY_1 is held
-// in `held`.
+// in `held` or the program is asked to end.
 void wait_for_start(const volatile char *held);
 
 // Whether a match with these points is over (one side above nine).
 inline bool match_over(const int points[2]) { return points[0] > 9 || points[1] > 9; }
 
 // Waits for the next tick of Allegro's retrace counter, handing the processor back meanwhile,
-// and notes the tick in `last_clock`.
+// and notes the tick in `last_clock`. A request to end the program cuts the wait short.
 void pace(int &last_clock);
 
 // Empties Allegro's key buffer and returns the readkey() codes in the order they were typed.
@@ -76,7 +76,24 @@ std::vector<int> take_buffered_keys();
 // Whether any of the buffered readkey() codes has the Escape scan code.
 bool escape_typed(std::span<const int> buffered);
 
-// The pause after a point, in milliseconds. Allegro's rest; tests put a recorder here.
+// The pause after a point, in milliseconds, cut short by a request to end the program
+// (rest_unless_ending); tests put a recorder here.
 extern void (*point_wait)(unsigned int ms);
+
+// What one game brings to the match loop: its score, the side that won the last point, the
+// retrace count of its last frame, and its frame and key handling.
+struct Match {
+    int *points;       // [2], left and right
+    int *last_winner;
+    int *last_clock;
+    void (*play_frame)(Ball &b, const volatile char *held);
+    void (*read_keys)(Ball &b, std::span<const int> buffered);
+};
+
+// A whole match, as every paddle game's start runs it: the waiting screen until KEY_1, then
+// point after point, one frame per tick of the retrace counter, until one side has ten or a
+// typed Escape ends the point and the match. A request to end the program (host/ending.h)
+// leaves the match at the waiting screen, in the pacing or after the frame it arrives in.
+void play_match(const Match &m);
 
 }  // namespace paddle

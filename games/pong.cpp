@@ -75,16 +75,7 @@ int init_pong(const RomEntry *) { return 0; }
 
 void start_pong()
 {
-    paddle::wait_for_start(key);
-    while (!paddle::match_over(score)) {
-        paddle::Ball b;
-        paddle::serve(b, lastWinner);
-        while (!b.over) {
-            paddle::pace(lastClock);
-            play_frame(b, key);
-            read_keys(b, paddle::take_buffered_keys());
-        }
-    }
+    paddle::play_match({score, &lastWinner, &lastClock, play_frame, read_keys});
 }
 
 void shutdown_pong() {}

@@ -95,16 +95,7 @@ int init_pongdbls(const RomEntry *) { return 0; }
 
 void start_pongdbls()
 {
-    paddle::wait_for_start(key);
-    while (!paddle::match_over(score2)) {
-        paddle::Ball b;
-        paddle::serve(b, lastwinner2);
-        while (!b.over) {
-            paddle::pace(lastclock2);
-            play_frame(b, key);
-            read_keys(b, paddle::take_buffered_keys());
-        }
-    }
+    paddle::play_match({score2, &lastwinner2, &lastclock2, play_frame, read_keys});
 }
 
 void shutdown_pongdbls() {}

@@ -11,6 +11,7 @@
 #include "catalogue/driver.h"
 #include "host/canvas.h"
 #include "host/clock.h"
+#include "host/ending.h"
 #include "host/options.h"
 
 const char kavrel_version[] = "0.20";
@@ -147,10 +148,11 @@ namespace {
 
 PALETTE lpal;
 
-// One turn of a pause's wait: nothing (a spin) as the machine always paused, a short sleep at
-// real speed.
+// One turn of a pause's wait: the end of the program when it has been asked to end, else
+// nothing (a spin) as the machine always paused, or a short sleep at real speed.
 void pause_wait()
 {
+    end_if_requested();
     if (host_options.realspeed)
         clock_sleep_for(10 * kMillisecond);
 }
@@ -159,6 +161,7 @@ void pause_wait()
 
 void sys_interrupt()
 {
+    end_if_requested();  // a signal or the close button, before any key
     if (get_keyboard(KEY_P))
         pause_kavrel();
     else if (get_keyboard(KEY_ESC))
@@ -219,9 +222,19 @@ void print_window_error()
     printf("Unable to open the game window: %s\r\n", why);
 }
 
+namespace {
+
+// "-h" or "--help" in the game name's place.
+bool asks_for_help(const char *first)
+{
+    return strcmp(first, "-h") == 0 || strcmp(first, "--help") == 0;
+}
+
+}  // namespace
+
 int kavrel_main(int argc, char **argv)
 {
-    if (argc <= 1) {
+    if (argc <= 1 || asks_for_help(argv[1])) {
         usage();
         return 1;
     }
@@ -232,11 +245,15 @@ int kavrel_main(int argc, char **argv)
     if (!read_host_options(argc, argv))
         return 99;
 
+    // Signals only leave a request from here on (host/ending.h); Allegro keeps these handlers
+    // to put back when it shuts down, and install_ending_handlers takes them back from it.
+    catch_ending_signals();
     // Without a display install_allegro fails, and nothing else of Allegro may be touched.
     if (install_allegro(SYSTEM_AUTODETECT, &errno, atexit) != 0) {
         print_window_error();
         return 99;
     }
+    install_ending_handlers();
     install_timer();
     install_keyboard();
     if (machine_gfx(256, 256) != 0) {
@@ -256,5 +273,7 @@ int kavrel_main(int argc, char **argv)
 
     driver->start();
     driver->shutdown();
-    return 0;
+    // A paddle game also returns when the program was asked to end; it ends quietly either way.
+    const int asked = requested_ending();
+    return asked == kNoEnding ? 0 : asked;
 }

@@ -34,7 +34,8 @@ void exit_msg();
 
 // The system keys of a running emulated game, polled at every interrupt request: P pauses,
 // Escape quits, F12 writes a snapshot, F5 saves and F6 loads the machine state. Only the first
-// key found held acts; there is no edge detection.
+// key found held acts; there is no edge detection. A request to end the program (a signal, the
+// close button: host/ending.h) comes before any key, and also ends a pause.
 void sys_interrupt();
 void pause_kavrel();
 int snapshot();

@@ -7,9 +7,8 @@
 #include <cctype>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
+#include <functional>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,16 +23,6 @@ namespace {
 const Rgb kBlack{0, 0, 0}, kRed{255, 0, 0}, kGreen{0, 255, 0}, kWhite{255, 255, 255};
 
 enum Row { kRst1 = 30, kRst2 = 28, kPort1 = 22, kPort2 = 20, kPort4 = 12, kPresses = 10, kSound = 4 };
-
-// Pixels of the word "Paused" (white, 8-pixel font, centred on x 128, top at y 108).
-int paused_pixels(const Image &img)
-{
-    int n = 0;
-    for (int y = 108; y <= 115; y++)
-        for (int x = 104; x <= 151; x++)
-            n += img.at(x, y) == kWhite;
-    return n;
-}
 
 // Checks the parts of the picture that never change: the fixed pattern over the overlay zones
 // and the sprite drawn through the shift register.
@@ -72,18 +61,7 @@ void expect_static_picture(const Image &img)
 
 class BoardProgram : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::ifstream in(KAVREL_BOARDTEST_BIN, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        std::string image = s.str();
-        ASSERT_FALSE(image.empty());
-        image.resize(0x2000, '\0');
-        for (int i = 0; i < 4; i++)
-            dir.write(std::string("roms/invaders/") + kFiles[i], image.substr(i * 0x800, 0x800));
-        program = image;
-    }
+    void SetUp() override { program = install_board_program(dir, KAVREL_BOARDTEST_BIN); }
 
     static constexpr const char *kFiles[] = {"invaders.h", "invaders.g", "invaders.f", "invaders.e"};
 

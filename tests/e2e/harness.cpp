@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -121,6 +122,15 @@ XServer::XServer(int width, int height)
     display_ = ":" + number;
 }
 
+void XServer::crash()
+{
+    if (pid_ > 0) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+}
+
 XServer::~XServer()
 {
     if (pid_ > 0) {
@@ -213,6 +223,11 @@ Kavrel::Kavrel(const WorkDir &dir, const std::vector<std::string> &args, const X
         dup2(err[1], 2);
         close(out[0]);
         close(err[0]);
+        rlimit core;
+        if (getrlimit(RLIMIT_CORE, &core) == 0) {
+            core.rlim_cur = core.rlim_max;
+            setrlimit(RLIMIT_CORE, &core);
+        }
         if (!display_override.empty())
             setenv("DISPLAY", display_override.c_str(), 1);
         else if (x)
@@ -286,6 +301,17 @@ bool Kavrel::running()
     return true;
 }
 
+void Kavrel::send_signal(int signal_number)
+{
+    if (!reaped_)
+        kill(pid_, signal_number);
+}
+
+bool Kavrel::close_window()
+{
+    return x_ && !window_.empty() && press_close_button(*x_, {window_});
+}
+
 Exit Kavrel::wait(int timeout_ms)
 {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
@@ -317,18 +343,78 @@ std::string Kavrel::errors()
     return err_;
 }
 
+std::vector<std::string> kavrel_windows(const XServer &x)
+{
+    std::istringstream in(
+        capture("DISPLAY=" + x.display() + " timeout 10 xdotool search --name '^Kavrel' 2>/dev/null"));
+    std::vector<std::string> ids;
+    for (std::string id; in >> id;)
+        ids.push_back(id);
+    return ids;
+}
+
+bool press_close_button(const XServer &x, const std::vector<std::string> &windows)
+{
+    std::string command = "DISPLAY=" + x.display() + " timeout 10 " + quote(KAVREL_CLOSEWINDOW_BIN);
+    for (const std::string &w : windows) {
+        command += ' ';
+        command += quote(w);
+    }
+    return system(command.c_str()) == 0;
+}
+
+namespace {
+
+void xdotool(const XServer &x, const std::string &args)
+{
+    capture("DISPLAY=" + x.display() + " timeout 10 xdotool " + args + " >/dev/null 2>&1");
+}
+
+void key_down_in(const XServer &x, const std::string &window, const std::string &keysym)
+{
+    xdotool(x, "windowfocus --sync " + window + " keydown " + quote(keysym));
+}
+
+// Released without focusing: the window may be gone already (Escape), and a key left down in
+// the server would reach the next program started on it.
+void key_up_in(const XServer &x, const std::string &keysym)
+{
+    xdotool(x, "keyup " + quote(keysym));
+}
+
+}  // namespace
+
+void raise_window(const XServer &x, const std::string &window)
+{
+    xdotool(x, "windowraise " + window);
+}
+
+void hold_key_in(const XServer &x, const std::string &window, const std::string &keysym, int ms)
+{
+    key_down_in(x, window, keysym);
+    sleep_ms(ms);
+    key_up_in(x, keysym);
+}
+
+int paused_pixels(const Image &img, int scale)
+{
+    const Rgb white{255, 255, 255};
+    int n = 0;
+    for (int y = 108 * scale; y < 116 * scale; y++)
+        for (int x = 104 * scale; x < 152 * scale; x++)
+            n += img.at(x, y) == white;
+    return n;
+}
+
 bool Kavrel::wait_window(int timeout_ms)
 {
     if (!x_)
         return false;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     while (std::chrono::steady_clock::now() < deadline && running()) {
-        std::string ids = capture("DISPLAY=" + x_->display() +
-                                  " timeout 10 xdotool search --name '^Kavrel' 2>/dev/null");
-        std::istringstream in(ids);
-        std::string id;
-        if (in >> id) {
-            window_ = id;
+        const std::vector<std::string> ids = kavrel_windows(*x_);
+        if (!ids.empty()) {
+            window_ = ids.front();
             // Give the program a moment to map and draw after the title appears.
             sleep_ms(300);
             return true;
@@ -338,26 +424,16 @@ bool Kavrel::wait_window(int timeout_ms)
     return false;
 }
 
-void Kavrel::xdotool(const std::string &args)
-{
-    if (!x_ || window_.empty())
-        return;
-    capture("DISPLAY=" + x_->display() + " timeout 10 xdotool windowfocus --sync " + window_ + " " + args +
-            " >/dev/null 2>&1");
-}
-
 void Kavrel::key_down(const std::string &keysym)
 {
-    xdotool("keydown " + quote(keysym));
+    if (x_ && !window_.empty())
+        key_down_in(*x_, window_, keysym);
 }
 
 void Kavrel::key_up(const std::string &keysym)
 {
-    // Released without focusing: the window may be gone already (Escape), and a key left down
-    // in the server would reach the next program started on it.
     if (x_)
-        capture("DISPLAY=" + x_->display() + " timeout 10 xdotool keyup " + quote(keysym) +
-                " >/dev/null 2>&1");
+        key_up_in(*x_, keysym);
 }
 
 void Kavrel::hold_key(const std::string &keysym, int ms)
@@ -367,15 +443,20 @@ void Kavrel::hold_key(const std::string &keysym, int ms)
     key_up(keysym);
 }
 
+Image screenshot_of(const XServer &x, const std::string &window)
+{
+    return parse_ppm(capture("timeout 10 import -display " + x.display() + " -window " + window +
+                             " -depth 8 ppm:- 2>/dev/null"));
+}
+
 Image Kavrel::screenshot()
 {
     if (!x_ || window_.empty())
         return Image{};
-    return parse_ppm(capture("timeout 10 import -display " + x_->display() + " -window " + window_ +
-                             " -depth 8 ppm:- 2>/dev/null"));
+    return screenshot_of(*x_, window_);
 }
 
-void install_board_program(const WorkDir &dir, const std::string &image_path)
+std::string install_board_program(const WorkDir &dir, const std::string &image_path)
 {
     std::ifstream in(image_path, std::ios::binary);
     std::stringstream s;
@@ -387,6 +468,7 @@ void install_board_program(const WorkDir &dir, const std::string &image_path)
     const char *files[] = {"invaders.h", "invaders.g", "invaders.f", "invaders.e"};
     for (int i = 0; i < 4; i++)
         dir.write(std::string("roms/invaders/") + files[i], image.substr(i * 0x800, 0x800));
+    return image;
 }
 
 Image wait_screen(Kavrel &k, const std::function<bool(const Image &)> &ok, int timeout_ms)
@@ -421,5 +503,6 @@ Run run(const WorkDir &dir, const std::vector<std::string> &args, const XServer 
     r.out = k.output();
     return r;
 }
+
 
 }  // namespace e2e

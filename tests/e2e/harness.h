@@ -44,6 +44,8 @@ public:
     XServer(const XServer &) = delete;
     XServer &operator=(const XServer &) = delete;
     const std::string &display() const { return display_; }
+    // Ends the server at once (SIGKILL), as a crash would; its clients lose their connection.
+    void crash();
 
 private:
     pid_t pid_ = -1;
@@ -67,6 +69,27 @@ private:
     std::string path_;
 };
 
+// The ids of the program's windows (titled "Kavrel ...") on the server, as xdotool prints them.
+std::vector<std::string> kavrel_windows(const XServer &x);
+
+// Presses the close button of these windows the way a window manager does (WM_DELETE_WINDOW);
+// false when a window is gone or does not take part in that protocol.
+bool press_close_button(const XServer &x, const std::vector<std::string> &windows);
+
+// Puts a window on top of the others: the server keeps no contents of covered windows, so only
+// the top one of several programs on one server shows its picture.
+void raise_window(const XServer &x, const std::string &window);
+
+// The contents of one window.
+Image screenshot_of(const XServer &x, const std::string &window);
+
+// Holds a key (an X keysym name such as "F12", "space", "Left", "1") in one window for a while.
+void hold_key_in(const XServer &x, const std::string &window, const std::string &keysym, int ms = 200);
+
+// Pixels of the word "Paused" that the pause writes (white, 8-pixel font, centred on x 128,
+// top at y 108), in a picture at the given scale.
+int paused_pixels(const Image &img, int scale = 1);
+
 struct Exit {
     bool exited = false;   // false: killed by a signal or still running at the timeout
     int status = -1;       // exit status when exited
@@ -74,7 +97,9 @@ struct Exit {
     bool timed_out = false;
 };
 
-// The real build/kavrel with the given arguments. With no X server, DISPLAY is unset.
+// The real build/kavrel with the given arguments. With no X server, DISPLAY is unset. Core
+// files are allowed (as large as the system lets them be), so that a crash leaves one in the
+// working directory.
 class Kavrel {
 public:
     // display_override, when given, is put into DISPLAY instead of the server's name.
@@ -93,12 +118,14 @@ public:
     // The window's contents.
     Image screenshot();
     bool running();
+    void send_signal(int signal_number);
+    // Presses the window's close button (press_close_button); false when that failed.
+    bool close_window();
     Exit wait(int timeout_ms = 10000);
     std::string output();  // standard output so far (all of it once wait() has returned)
     std::string errors();  // standard error so far
 
 private:
-    void xdotool(const std::string &args);
     const XServer *x_;
     std::string window_;
     pid_t pid_ = -1;
@@ -122,7 +149,8 @@ void sleep_ms(int ms);
 
 // Installs one of our board programs (an assembled image) as the invaders ROM set of a working
 // directory: its 8 KiB, zero-padded, cut into roms/invaders/invaders.h, .g, .f and .e.
-void install_board_program(const WorkDir &dir, const std::string &image_path);
+// Returns the 8 KiB.
+std::string install_board_program(const WorkDir &dir, const std::string &image_path);
 
 // Takes screenshots of the program's window until one satisfies `ok` or the time is up;
 // returns the last one.

@@ -79,16 +79,6 @@ bool live_row(int screen_row)
     return byte_row == 30 || byte_row == 28 || byte_row == 4;
 }
 
-// White pixels of the word "Paused" at scale n (columns 104-151 and rows 108-115 at scale 1).
-int paused_pixels(const Image &img, int n)
-{
-    int count = 0;
-    for (int y = 108 * n; y < 116 * n; y++)
-        for (int x = 104 * n; x < 152 * n; x++)
-            count += img.at(x, y) == kWhite;
-    return count;
-}
-
 void quit(Kavrel &k)
 {
     k.hold_key("Escape");

@@ -55,6 +55,20 @@ TEST(Startup, UsageAndKeyListingNeedNoDisplay)
     expect_exit(run(dir, {"invaders", "-sound", "-keys", "x"}, nullptr), 1, kKeys);
 }
 
+// In the game name's place only: after a game name they are unknown options, which are ignored.
+TEST(Startup, HelpOptionsPrintTheUsage)
+{
+    WorkDir dir;
+    for (const char *help : {"-h", "--help"}) {
+        SCOPED_TRACE(help);
+        expect_exit(run(dir, {help}, nullptr), 1, kUsage);
+        expect_exit(run(dir, {help, "-keys"}, nullptr), 1, kUsage);
+        expect_exit(run(dir, {help, "invaders"}, nullptr), 1, kUsage);
+    }
+    // Not in the first place: the name is looked up as usual (without a display here).
+    expect_exit(run(dir, {"pong", "-h"}, nullptr), 99, kNoWindow);
+}
+
 TEST(Startup, UnknownGamesAreNotSupported)
 {
     XServer x;

@@ -48,7 +48,7 @@ public:
     }
     ~PointWaits()
     {
-        paddle::point_wait = rest;
+        paddle::point_wait = previous_;
         hook() = nullptr;
     }
     const std::vector<unsigned> &waits() const { return calls(); }
@@ -56,6 +56,7 @@ public:
     void during(std::function<void()> f) { hook() = std::move(f); }
 
 private:
+    void (*const previous_)(unsigned int) = paddle::point_wait;
     static std::vector<unsigned> &calls()
     {
         static std::vector<unsigned> v;

@@ -1,0 +1,48 @@
+// How the program ends when it is asked to from outside the game: a terminating signal
+// (SIGINT, SIGTERM, SIGHUP), the window's close button, or the X display going away.
+//
+// A signal or the close button only leaves a request here, from whatever thread it arrives on.
+// The running game notices the request where it already looks at its keys (an emulated game
+// at every interrupt poll and in both waits of the pause; a paddle game on its waiting screen,
+// in its frame pacing, in the pause after a point and after every frame) and ends as Escape
+// ends it, with the request's status: 0 for the close button, 128 + the signal's number for a
+// signal. A lost display cannot wait for that, since nothing can be drawn or closed any more:
+// the program says so in one line on standard error and ends at once with status 99.
+#pragma once
+
+inline constexpr int kNoEnding = -1;  // no request
+
+// Installs the handlers of SIGINT, SIGTERM and SIGHUP, which only leave a request. Allegro
+// saves the handlers it finds when it is installed and puts them back when it shuts down, so
+// start-up calls this before install_allegro (ours are then back while the program closes)
+// and install_ending_handlers after it.
+void catch_ending_signals();
+
+// Once Allegro is up: takes SIGINT, SIGTERM and SIGHUP back from Allegro's own handlers,
+// ignores SIGPIPE (a dead X connection then reaches the X I/O error handler instead of killing
+// the program), and installs the close-button callback and the X I/O error handler.
+void install_ending_handlers();
+
+// Asks the program to end with `status`; the first request stands. Safe in a signal handler
+// and on any thread.
+void request_ending(int status);
+
+// The status the program has been asked to end with, or kNoEnding.
+int requested_ending();
+
+inline bool ending_requested()
+{
+    return requested_ending() != kNoEnding;
+}
+
+// For an emulated game, which ends from inside the running core: when there is a request,
+// ends the process through exit_kavrel with its status (graphics mode left, closing banner),
+// as Escape does.
+void end_if_requested();
+
+// Waits `ms` milliseconds on the host clock, in short sleeps, and returns early when the
+// program is asked to end.
+void rest_unless_ending(unsigned int ms);
+
+// For tests only: forgets the request.
+void forget_ending_request_for_tests();
