@@ -2,6 +2,8 @@
 // branches, the interrupt's own cost and requests held while interrupts are disabled.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "z80_machine.h"
@@ -39,6 +41,18 @@ uint8_t untaken_flags(int cc)
 {
     constexpr uint8_t f[8] = {Z_FLAG, 0, C_FLAG, 0, P_FLAG, 0, S_FLAG, 0};
     return f[cc];
+}
+
+// The bytes of an instruction in hexadecimal, for the trace of a failing case.
+std::string bytes(const std::vector<uint8_t> &code)
+{
+    std::string text;
+    char hex[4];
+    for (uint8_t b : code) {
+        snprintf(hex, sizeof hex, "%02X ", b);
+        text += hex;
+    }
+    return text;
 }
 
 // The cycles of the one instruction at the machine's origin: the clock event falls due right
@@ -99,8 +113,7 @@ TEST(Z80Cycles, TakenBranchesCostMore)
         {{0xDD, 0xC0}, 0, 0, 15},                   // 4 + 11
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(::testing::Message() << "opcode " << std::hex << int(c.code[0]) << " "
-                                          << int(c.code[1]) << " F " << int(c.f) << " B " << int(c.b));
+        SCOPED_TRACE(::testing::Message() << bytes(c.code) << " F " << int(c.f) << " B " << int(c.b));
         Z80Machine m;
         m.load(Z80Machine::ORIGIN, c.code);
         m.regs.AF.B.l = c.f;
@@ -163,7 +176,7 @@ TEST(Z80Cycles, ZilogOnlyInstructionsCostTheirTStates)
         {{0xDD, 0xED}, 0, 0, 8},                // DD ED: both bytes pass as no-operations
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(::testing::Message() << std::hex << int(c.code[0]) << " " << int(c.code[1]));
+        SCOPED_TRACE(bytes(c.code));
         Z80Machine m;
         m.logging = false;
         m.load(Z80Machine::ORIGIN, c.code);
