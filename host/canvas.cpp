@@ -51,10 +51,11 @@ bool canvas_open(int width, int height)
     return true;
 }
 
-void canvas_present()
+namespace {
+
+// Presents the canvas at `now` on the host clock.
+void present_at(int64_t now)
 {
-    if (canvas == screen || !canvas)
-        return;
     // Only the rectangle that changed since the last presentation is scaled into the window:
     // the conversion into the window's colours is what costs.
     int top = 0, bottom = canvas->h - 1, left = 0, right = canvas->w - 1;
@@ -79,7 +80,7 @@ void canvas_present()
             right = x1 > right ? x1 : right;
         }
     }
-    last_present = clock_now();
+    last_present = now;
     presented = true;
     if (bottom < top)
         return;  // nothing changed
@@ -89,11 +90,21 @@ void canvas_present()
     blit(canvas, shown, left, top, left, top, w, h);
 }
 
+}  // namespace
+
+void canvas_present()
+{
+    if (canvas == screen || !canvas)
+        return;
+    present_at(clock_now());
+}
+
 void canvas_present_due()
 {
-    if (canvas == screen)
+    if (canvas == screen || !canvas)
         return;
-    if (presented && clock_now() - last_present < kPresentInterval)
+    const int64_t now = clock_now();
+    if (presented && now - last_present < kPresentInterval)
         return;
-    canvas_present();
+    present_at(now);
 }
