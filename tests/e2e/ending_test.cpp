@@ -297,8 +297,10 @@ TEST_P(CloseButton, EndsTheGameAsEscapeDoes)
         SideBySide runs(x, *c.scene, std::min(kSideBySide, c.runs - done));
         if (!runs.set_the_scene())
             return;
-        runs.asked_all();
+        // Timed from the moment the helper has delivered the close messages: starting it is no
+        // part of the program's reaction, and on a loaded machine it alone can take seconds.
         ASSERT_TRUE(press_close_button(x, runs.windows()));
+        runs.asked_all();
         runs.wait_for_the_ends();
         endings.expect(runs, 0, banner_of(*c.scene), "");
     }

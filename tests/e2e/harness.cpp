@@ -486,6 +486,8 @@ Image wait_screen(Kavrel &k, const std::function<bool(const Image &)> &ok, int t
 
 int bit_display(const Image &img, int byte_row)
 {
+    if (img.width < 256 || img.height < 256)
+        return -1;  // no picture (the screenshot failed): nothing to read
     const int y = 255 - 8 * byte_row - 4;
     int v = 0;
     for (int bit = 0; bit < 8; bit++)

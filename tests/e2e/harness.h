@@ -157,7 +157,8 @@ std::string install_board_program(const WorkDir &dir, const std::string &image_p
 Image wait_screen(Kavrel &k, const std::function<bool(const Image &)> &ok, int timeout_ms = 5000);
 
 // Reads the value a bit display of our board programs shows in a byte row: bit i lights
-// columns 64+8i to 69+8i of the byte row (screen rows 248-8r to 255-8r).
+// columns 64+8i to 69+8i of the byte row (screen rows 248-8r to 255-8r). -1 for an image too
+// small to hold the picture, such as a failed screenshot.
 int bit_display(const Image &img, int byte_row);
 
 }  // namespace e2e
