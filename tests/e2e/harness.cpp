@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -41,6 +42,13 @@ std::string capture(const std::string &command)
 }
 
 namespace {
+
+// In a child about to become an X server or the program: it is killed when the test process
+// dies, so that a crashed test leaves nothing running to load the machine.
+void end_with_the_tests()
+{
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+}
 
 std::string quote(const std::string &s)
 {
@@ -87,6 +95,7 @@ XServer::XServer(int width, int height)
         throw std::runtime_error("pipe");
     pid_ = fork();
     if (pid_ == 0) {
+        end_with_the_tests();
         close(fds[0]);
         int devnull = open("/dev/null", O_RDWR);
         dup2(devnull, 0);
@@ -215,6 +224,7 @@ Kavrel::Kavrel(const WorkDir &dir, const std::vector<std::string> &args, const X
         throw std::runtime_error("pipe");
     pid_ = fork();
     if (pid_ == 0) {
+        end_with_the_tests();
         if (chdir(dir.path().c_str()) != 0)
             _exit(126);
         int devnull = open("/dev/null", O_RDONLY);
