@@ -158,13 +158,14 @@ const RomEntry dogpatchRom[] = {
     {"dogpatch/dogpatch.e", 0x1800, 0x800, 0},
 };
 
+// 4m29 and 4m28 hold code the program jumps to at 0x4000-0x4FFF; work RAM is at 0x2000.
 const RomEntry spcenctrRom[] = {
     {"spcenctr/4m33.cpu", 0x0000, 0x800, 8},
     {"spcenctr/4m32.cpu", 0x0800, 0x800, 0},
     {"spcenctr/4m31.cpu", 0x1000, 0x800, 0},
     {"spcenctr/4m30.cpu", 0x1800, 0x800, 0},
-    {"spcenctr/4m29.cpu", 0x2000, 0x800, 0},
-    {"spcenctr/4m28.cpu", 0x2800, 0x800, 0},
+    {"spcenctr/4m29.cpu", 0x4000, 0x800, 0},
+    {"spcenctr/4m28.cpu", 0x4800, 0x800, 0},
     {"spcenctr/4m27.cpu", 0x5000, 0x800, 0},
     {"spcenctr/4m26.cpu", 0x5800, 0x800, 0},
 };
@@ -605,6 +606,8 @@ const RomEntry spcewar1Rom[] = {
     {"spcewar1/spcewarl.1", 0x1800, 0x800, 0},
 };
 
+// rc09-rc12 are 2 KiB chips, read whole: the coin routine (0x4751) and the routine run at every
+// interrupt (0x46D6) are in their upper halves.
 const RomEntry rollingcRom[] = {
     {"rollingc/rc01.bin", 0x0000, 0x400, 12},
     {"rollingc/rc02.bin", 0x0400, 0x400, 0},
@@ -614,10 +617,10 @@ const RomEntry rollingcRom[] = {
     {"rollingc/rc06.bin", 0x1400, 0x400, 0},
     {"rollingc/rc07.bin", 0x1800, 0x400, 0},
     {"rollingc/rc08.bin", 0x1C00, 0x400, 0},
-    {"rollingc/rc09.bin", 0x4000, 0x400, 0},
-    {"rollingc/rc10.bin", 0x4800, 0x400, 0},
-    {"rollingc/rc11.bin", 0x5000, 0x400, 0},
-    {"rollingc/rc12.bin", 0x5800, 0x400, 0},
+    {"rollingc/rc09.bin", 0x4000, 0x800, 0},
+    {"rollingc/rc10.bin", 0x4800, 0x800, 0},
+    {"rollingc/rc11.bin", 0x5000, 0x800, 0},
+    {"rollingc/rc12.bin", 0x5800, 0x800, 0},
 };
 
 const RomEntry solfightRom[] = {
