@@ -6,11 +6,13 @@
 
 #include "catalogue/roms.h"
 #include "drivers/8080bw/8080bw.h"
+#include "drivers/8080bw/boards.h"
 #include "drivers/8080bw/state.h"
 #include "games/hockeytv.h"
 #include "games/pong.h"
 #include "games/pongdbls.h"
 #include "host/msdos.h"
+#include "host/options.h"
 
 Driver *driver = nullptr;
 
@@ -202,8 +204,16 @@ void check_roms(int argc, char **argv)
         exit_kavrel(99);
     }
 
+    // With -board a game made for another board runs on that board, in its picture's own size.
+    int width = gameList[row].width, height = gameList[row].height;
+    if (const BoardKind *own = host_options.board ? board_of(gameList[row].name) : nullptr) {
+        run_on_own_board(own);
+        width = picture_width(own->screen);
+        height = picture_height(own->screen);
+    }
+
     msdos_set = 1;
-    if (machine_gfx(gameList[row].width, gameList[row].height) != 0) {
+    if (machine_gfx(width, height) != 0) {
         // No screen to clear: report and leave without the banner.
         msdos_set = 0;
         print_window_error();

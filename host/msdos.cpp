@@ -178,7 +178,9 @@ void pause_kavrel()
 {
     BITMAP *saved = create_bitmap(canvas->w, canvas->h);
     blit(canvas, saved, 0, 0, 0, 0, canvas->w, canvas->h);
-    textprintf_centre_ex(canvas, font, 128, 108, makecol(255, 255, 255), 0, "Paused");
+    // Centred across the picture, its top 20 rows above the middle (x 128, y 108 on 256 x 256).
+    textprintf_centre_ex(canvas, font, canvas->w / 2, canvas->h / 2 - 20, makecol(255, 255, 255), 0,
+                         "Paused");
     canvas_present();
 
     // The machine stands still meanwhile: the core is inside its interrupt handling. At real

@@ -18,6 +18,7 @@ bool read_host_options(int argc, char **argv)
 {
     host_options = HostOptions{};
     host_options.realspeed = FindOption("-realspeed", 0, 0, 0, argc, argv) != 0;
+    host_options.board = FindOption("-board", 0, 0, 0, argc, argv) != 0;
 
     if (const int at = FindOption("-scale", 0, 0, 0, argc, argv)) {
         // One digit from 1 to 8 and nothing else: "2x", "08" or "two" are not scales.

@@ -6,6 +6,7 @@
 
 struct HostOptions {
     bool realspeed = false;     // "-realspeed": emulated boards run at the arcade machine's pace
+    bool board = false;         // "-board": a game made for another board runs on that board
     int scale = 1;              // "-scale N": the window is 256·N square, N from 1 to 8
     FILE *frame_log = nullptr;  // "-framelog FILE": one line per vertical-blank interrupt served
 };

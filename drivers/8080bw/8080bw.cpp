@@ -10,6 +10,8 @@
 
 #include "catalogue/driver.h"
 #include "catalogue/roms.h"
+#include "drivers/8080bw/boards.h"
+#include "drivers/8080bw/controls.h"
 #include "drivers/8080bw/frame.h"
 #include "host/canvas.h"
 #include "host/clock.h"
@@ -31,6 +33,17 @@ SAMPLE *invaderhit = nullptr;
 SAMPLE *bonus = nullptr;
 int kavrel_volume = 0;
 uint8_t bSound1 = 0;
+
+namespace {
+
+// The game's own board under "-board", or nullptr: the common board.
+const BoardKind *own_board = nullptr;
+PositionState positions[kMaxPositions];
+
+// Palette entry of a yellow-tinted board's lit pixels.
+constexpr uint8_t kYellow = 4;
+
+}  // namespace
 
 // ---- Memory and video ----------------------------------------------------------------------
 //
@@ -243,6 +256,123 @@ void doout_invaders(uint8_t port, uint8_t value)
     }
 }
 
+// ---- A game's own board ("-board") --------------------------------------------------------------
+//
+// The same memory as the common board, but only the 224 lines of 0x2400-0x3FFF are video
+// memory, drawn as the board's monitor faced; the ports are the board record's.
+
+namespace {
+
+void draw_own_board_byte(unsigned o, uint8_t value, uint8_t colour)
+{
+    const int line = static_cast<int>(o >> 5);
+    const int first = 8 * static_cast<int>(o & 31);
+    for (int b = 0; b < 8; b++) {
+        const int c = (value >> b) & 1 ? colour : 0;
+        switch (own_board->screen) {
+        case Screen::Turned:
+            putpixel(canvas, line, 255 - (first + b), c);
+            break;
+        case Screen::Upright:
+            putpixel(canvas, first + b, line, c);
+            break;
+        case Screen::TurnedOther:
+            putpixel(canvas, 223 - line, first + b, c);
+            break;
+        }
+    }
+}
+
+uint8_t reversed_bits(uint8_t v)
+{
+    uint8_t r = 0;
+    for (int b = 0; b < 8; b++)
+        r = static_cast<uint8_t>(r | ((v >> b) & 1) << (7 - b));
+    return r;
+}
+
+}  // namespace
+
+void wrmem_own_board(uint16_t address, uint8_t value)
+{
+    if (address <= 0x1FFF)
+        return;  // program ROM
+    RAM[address] = value;
+    if (address < 0x2400 || address > 0x3FFF)
+        return;
+    const unsigned o = address - 0x2400u;
+    uint8_t colour = 3;
+    if (own_board->tint == Tint::Overlay)
+        colour = kInvadersOverlay.colour[o];
+    else if (own_board->tint == Tint::Yellow)
+        colour = kYellow;
+    draw_own_board_byte(o, value, colour);
+}
+
+uint8_t doin_own_board(uint8_t port)
+{
+    const BoardKind &b = *own_board;
+    if (b.shift.fitted) {
+        if (port == b.shift.result) {
+            const uint8_t v = shift_register_result();
+            return b.shift.complemented ? static_cast<uint8_t>(~v) : v;
+        }
+        if (port == b.shift.reversed)
+            return reversed_bits(shift_register_result());
+    }
+    uint8_t v = port_at_rest(b, port);
+    for (const Switch &s : b.switches) {
+        if (s.port != port || !control_held(s.key))
+            continue;
+        if (s.polarity == Polarity::ActiveHigh)
+            v |= s.mask;
+        else
+            v &= static_cast<uint8_t>(~s.mask);
+    }
+    for (size_t i = 0; i < b.positions.size(); i++) {
+        const Position &p = b.positions[i];
+        if (p.port != port)
+            continue;
+        const unsigned max = position_max(p);
+        unsigned value = position_read(p, positions[i], clock_now());
+        if (p.complemented)
+            value = ~value & max;
+        v = static_cast<uint8_t>((v & ~(max << p.low)) | value << p.low);
+    }
+    return v;
+}
+
+void doout_own_board(uint8_t port, uint8_t value)
+{
+    const ShiftPorts &s = own_board->shift;
+    if (!s.fitted)
+        return;
+    if (port == s.data) {
+        bBitmapPrevious = bBitmap;
+        bBitmap = value;
+    } else if (port == s.amount) {
+        bShiftValue = value;
+    }
+    // Any other port (the watchdog, sound and lamp latches) has no effect.
+}
+
+void run_on_own_board(const BoardKind *kind)
+{
+    own_board = kind;
+    if (!kind)
+        return;
+    for (size_t i = 0; i < kind->positions.size(); i++)
+        position_reset(kind->positions[i], positions[i]);
+    driver->doin = doin_own_board;
+    driver->doout = doout_own_board;
+    driver->wrmem = wrmem_own_board;
+}
+
+const BoardKind *running_on_own_board()
+{
+    return own_board;
+}
+
 // ---- Interrupts ----------------------------------------------------------------------------
 //
 // One tick handler, called by the host timer every 8 ms and by the core every 10001
@@ -322,7 +452,8 @@ int init_invaders(const RomEntry *roms)
         RAM = nullptr;
         return 1;
     }
-    if (sound_enable) {
+    // The samples are the common board's sounds; the other boards' sounds are not emulated.
+    if (sound_enable && !own_board) {
         init_sound();
         load_samples();
         kavrel_volume = 255;
@@ -330,6 +461,8 @@ int init_invaders(const RomEntry *roms)
     pal(1, 255, 0, 0);
     pal(2, 0, 255, 0);
     pal(3, 255, 255, 255);
+    if (own_board && own_board->tint == Tint::Yellow)
+        pal(kYellow, 255, 255, 0);
     ResetZ80(&invadersRegs);
     return 0;
 }
@@ -346,7 +479,7 @@ void shutdown_invaders()
 {
     free(RAM);
     RAM = nullptr;
-    if (sound_enable) {
+    if (sound_enable && !own_board) {
         release_samples();
         shutdown_sound();
     }

@@ -7,6 +7,7 @@
 
 #include "cpu/z80/z80.h"
 
+struct BoardKind;
 struct RomEntry;
 struct SAMPLE;
 
@@ -40,3 +41,16 @@ void wrmem_lupin3(uint16_t address, uint8_t value);
 
 uint8_t doin_invaders(uint8_t port);
 void doout_invaders(uint8_t port, uint8_t value);
+
+// "-board": the bound game runs on the board it was made for (boards.h) instead of the common
+// board. Called by the lookup once the game's row is bound and before its init: puts the board's
+// port and memory-write operations into the driver record. The picture is then the board's own
+// size, and only 0x2400-0x3FFF is video memory. nullptr forgets the choice (for tests; the
+// record keeps its operations).
+void run_on_own_board(const BoardKind *kind);
+// The board chosen by run_on_own_board, or nullptr when the game runs on the common board.
+const BoardKind *running_on_own_board();
+
+uint8_t doin_own_board(uint8_t port);
+void doout_own_board(uint8_t port, uint8_t value);
+void wrmem_own_board(uint16_t address, uint8_t value);

@@ -22,6 +22,7 @@
 #include "catalogue/driver.h"
 #include "catalogue/roms.h"
 #include "drivers/8080bw/8080bw.h"
+#include "host/options.h"
 #include "drivers/8080bw/state.h"
 #include "games/hockeytv.h"
 #include "games/pong.h"
@@ -442,6 +443,58 @@ TEST_F(Lookup, PaddleGamesBindTheirOwnOperations)
         EXPECT_EQ(memcmp(driver->inputs, kPatternA, 22), 0);
         EXPECT_EQ(sound_enable, 1);
         EXPECT_EQ(RAM, nullptr);
+    }
+}
+
+TEST_F(Lookup, BoardOptionRunsAGameOnItsOwnBoardInItsPicturesSize)
+{
+    struct Case {
+        const char *name;
+        bool board_option;
+        bool own;
+        int w, h;
+    };
+    const Case cases[] = {
+        {"seawolf", true, true, 256, 224},  {"gunfight", true, true, 256, 224},
+        {"spcenctr", true, true, 256, 224}, {"m4", true, true, 256, 224},
+        {"bowler", true, true, 224, 256},   {"lagunar", true, true, 224, 256},
+        {"galxwars", true, true, 224, 256}, {"schaser", true, true, 224, 256},
+        {"rollingc", true, true, 224, 256}, {"solfight", true, true, 224, 256},
+        {"ozmawars", true, true, 224, 256},
+        // A game of the common board, and any game without the option: as always.
+        {"invaders", true, false, 256, 256}, {"lupin3", true, false, 256, 256},
+        {"seawolf", false, false, 256, 256}, {"schaser", false, false, 256, 256},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.name << (c.board_option ? " -board" : ""));
+        TempDir dir(true);
+        const GameEntry *row = nullptr;
+        for (int i = 0; i < gameCount; i++)
+            if (strcmp(gameList[i].name, c.name) == 0)
+                row = &gameList[i];
+        ASSERT_NE(row, nullptr);
+        write_roms(dir, row->roms);
+        memset(driver, 0, sizeof(Driver));
+        host_options.board = c.board_option;
+
+        bind({c.name});
+
+        EXPECT_EQ(running_on_own_board() != nullptr, c.own);
+        EXPECT_EQ(driver->doin, c.own ? doin_own_board : doin_invaders);
+        EXPECT_EQ(driver->doout, c.own ? doout_own_board : doout_invaders);
+        if (c.own) {
+            EXPECT_EQ(driver->wrmem, wrmem_own_board);
+        } else {
+            EXPECT_EQ(driver->wrmem, row->wrmem);
+        }
+        EXPECT_EQ(driver->rdmem, rdmem_invaders);
+        EXPECT_EQ(driver->interrupt, interrupt_invaders);
+        EXPECT_EQ(memcmp(driver->inputs, row->inputs, 22), 0);
+        EXPECT_EQ(Seams::gfx_w, c.w);
+        EXPECT_EQ(Seams::gfx_h, c.h);
+        driver->shutdown();
+        host_options.board = false;
+        run_on_own_board(nullptr);
     }
 }
 

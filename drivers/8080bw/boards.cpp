@@ -1,0 +1,359 @@
+// The boards and their games. Ports are IN n / OUT n; the facts come from the games' own
+// programs (every IN and OUT, and the bits the code tests). Where a fact is not known the
+// choice made is said beside it.
+#include "drivers/8080bw/boards.h"
+
+#include <allegro.h>
+
+#include <cstring>
+
+namespace {
+
+constexpr Polarity kHigh = Polarity::ActiveHigh;
+constexpr Polarity kLow = Polarity::ActiveLow;
+
+constexpr int kCoin = KEY_3, kStart1 = KEY_1, kStart2 = KEY_2;
+
+// Player one moves with the arrow keys and fires with Space; player two, where two play at once
+// or a cocktail cabinet has a second set of controls, with W A S D and the left Ctrl key. A
+// second number each player sets (a gun's angle) goes up and down with Page Up / Page Down and
+// with R / F.
+struct PlayerKeys {
+    int up, down, left, right, fire, raise, lower;
+};
+constexpr PlayerKeys kP1{KEY_UP, KEY_DOWN, KEY_LEFT, KEY_RIGHT, KEY_SPACE, KEY_PGUP, KEY_PGDN};
+constexpr PlayerKeys kP2{KEY_W, KEY_S, KEY_A, KEY_D, KEY_LCONTROL, KEY_R, KEY_F};
+
+// ---- Sea Wolf ------------------------------------------------------------------------------
+// Upright. IN 0 returns the shift register's result with its bits in reverse order: the game
+// draws right to left through it. Inputs active-high, at rest 0. IN 2: b0 coin (a coin also
+// starts the game), b1 start, b2-b3 coins per credit (0), b4 0, b5-b7 0 (all three set run the
+// ROM test). IN 1: b0-b4 the periscope, b5 fire, b6-b7 game time (0).
+
+constexpr Switch kSeawolfSwitches[] = {
+    {2, 0x01, kHigh, kCoin},
+    {2, 0x02, kHigh, kStart1},
+    {1, 0x20, kHigh, kP1.fire},
+};
+// Which end of the periscope's travel is left is not known: Left lowers the number.
+constexpr Position kSeawolfPositions[] = {
+    {.port = 1, .low = 0, .bits = 5, .complemented = false, .travel = Travel::Stays,
+     .less = kP1.left, .more = kP1.right, .start = 16},
+};
+constexpr BoardKind kSeawolf{
+    .name = "Sea Wolf",
+    .screen = Screen::Upright,
+    .tint = Tint::White,
+    .shift = {.fitted = true, .data = 3, .amount = 4, .result = 3, .reversed = 0},
+    .at_rest = {},
+    .switches = kSeawolfSwitches,
+    .positions = kSeawolfPositions,
+};
+
+// ---- Gun Fight -----------------------------------------------------------------------------
+// Upright, under one yellow overlay. Inputs active-high, at rest 0. IN 2: b6 coin (a coin also
+// starts the game), b7 start, b0-b3 coinage and b4-b5 game time (0). IN 0, the left gunman: b0
+// up, b1 down, b2 left, b3 right, b4-b6 the gun's angle, b7 fire. IN 1: the right gunman, the
+// same bits.
+
+constexpr Switch kGunfightSwitches[] = {
+    {2, 0x40, kHigh, kCoin},
+    {2, 0x80, kHigh, kStart1},
+    {0, 0x01, kHigh, kP1.up},
+    {0, 0x02, kHigh, kP1.down},
+    {0, 0x04, kHigh, kP1.left},
+    {0, 0x08, kHigh, kP1.right},
+    {0, 0x80, kHigh, kP1.fire},
+    {1, 0x01, kHigh, kP2.up},
+    {1, 0x02, kHigh, kP2.down},
+    {1, 0x04, kHigh, kP2.left},
+    {1, 0x08, kHigh, kP2.right},
+    {1, 0x80, kHigh, kP2.fire},
+};
+// The guns start half way up their travel.
+constexpr Position kGunfightPositions[] = {
+    {.port = 0, .low = 4, .bits = 3, .complemented = false, .travel = Travel::Stays,
+     .less = kP1.lower, .more = kP1.raise, .start = 4},
+    {.port = 1, .low = 4, .bits = 3, .complemented = false, .travel = Travel::Stays,
+     .less = kP2.lower, .more = kP2.raise, .start = 4},
+};
+constexpr BoardKind kGunfight{
+    .name = "Gun Fight",
+    .screen = Screen::Upright,
+    .tint = Tint::Yellow,
+    .shift = {.fitted = true, .data = 4, .amount = 2, .result = 3},
+    .at_rest = {},
+    .switches = kGunfightSwitches,
+    .positions = kGunfightPositions,
+};
+
+// ---- Space Encounters ----------------------------------------------------------------------
+// Upright, no shift register; OUT 2 is the watchdog. Inputs active-low. IN 0: b7 coin, b6
+// start and fire, b0-b5 the flight yoke's turn, read complemented. IN 1: b0-b5 its push and
+// pull, read complemented. IN 2, the settings: b0-b1 bonus and b2-b3 coinage (0: their values
+// are not known), b4-b5 0 (set, they start test modes).
+
+constexpr PortAtRest kSpcenctrAtRest[] = {{0, 0xC0}};
+constexpr Switch kSpcenctrSwitches[] = {
+    {0, 0x80, kLow, kCoin},
+    {0, 0x40, kLow, kStart1},
+    {0, 0x40, kLow, kP1.fire},
+};
+// Which of the two positions is the turn and which the push and pull is not known, nor which
+// way each runs: Left and Right work IN 0's, Down and Up IN 1's, each raising the number with
+// the second key.
+constexpr Position kSpcenctrPositions[] = {
+    {.port = 0, .low = 0, .bits = 6, .complemented = true, .travel = Travel::Centres,
+     .less = kP1.left, .more = kP1.right, .start = 0},
+    {.port = 1, .low = 0, .bits = 6, .complemented = true, .travel = Travel::Centres,
+     .less = kP1.down, .more = kP1.up, .start = 0},
+};
+constexpr BoardKind kSpcenctr{
+    .name = "Space Encounters",
+    .screen = Screen::Upright,
+    .tint = Tint::White,
+    .shift = {},
+    .at_rest = kSpcenctrAtRest,
+    .switches = kSpcenctrSwitches,
+    .positions = kSpcenctrPositions,
+};
+
+// ---- Bowling Alley -------------------------------------------------------------------------
+// Turned the other way. The shift register's result is complemented. OUT 4 is the watchdog.
+// IN 4: b0 coin, active-low (a coin starts a one-player game); b2 and b3 the two game buttons.
+// IN 5 and IN 6: the trackball's two counters, which the game reads complemented, taking the
+// difference from one interrupt to the next. IN 2, the settings: b7 0 (set, it starts the test).
+
+// What the two buttons do and which level they read while pressed is not known: they are taken
+// to be active-low like the coin beside them.
+constexpr PortAtRest kBowlerAtRest[] = {{4, 0x0D}};
+constexpr Switch kBowlerSwitches[] = {
+    {4, 0x01, kLow, kCoin},
+    {4, 0x04, kLow, kP1.fire},
+    {4, 0x08, kLow, KEY_ENTER},
+};
+// Which counter is the ball's roll across and which along the lane is not known: Left and Right
+// turn IN 5's, Down and Up IN 6's.
+constexpr Position kBowlerPositions[] = {
+    {.port = 5, .low = 0, .bits = 8, .complemented = false, .travel = Travel::Wraps,
+     .less = kP1.left, .more = kP1.right, .start = 0},
+    {.port = 6, .low = 0, .bits = 8, .complemented = false, .travel = Travel::Wraps,
+     .less = kP1.down, .more = kP1.up, .start = 0},
+};
+constexpr BoardKind kBowler{
+    .name = "Bowling Alley",
+    .screen = Screen::TurnedOther,
+    .tint = Tint::White,
+    .shift = {.fitted = true, .data = 2, .amount = 1, .result = 1, .complemented = true},
+    .at_rest = kBowlerAtRest,
+    .switches = kBowlerSwitches,
+    .positions = kBowlerPositions,
+};
+
+// ---- Laguna Racer --------------------------------------------------------------------------
+// Turned the other way. OUT 7 is the watchdog. IN 0: b6 coin, active-low (the attract sequence
+// starts a game once there is a credit); b0-b3 a number and b4 a switch, both used in play.
+// IN 1: b4-b7 the steering wheel. IN 2, the settings: b0-b1 coinage (0), b6-b7 0 (set, they
+// start test modes).
+
+// The number and the switch are the pedal and the gear shift, not yet known which is which:
+// Down and Up set the number, which stays where it is left; Space holds the switch at 1.
+constexpr PortAtRest kLagunarAtRest[] = {{0, 0x40}};
+constexpr Switch kLagunarSwitches[] = {
+    {0, 0x40, kLow, kCoin},
+    {0, 0x10, kHigh, kP1.fire},
+};
+constexpr Position kLagunarPositions[] = {
+    {.port = 0, .low = 0, .bits = 4, .complemented = false, .travel = Travel::Stays,
+     .less = kP1.down, .more = kP1.up, .start = 0},
+    {.port = 1, .low = 4, .bits = 4, .complemented = false, .travel = Travel::Centres,
+     .less = kP1.left, .more = kP1.right, .start = 0},
+};
+constexpr BoardKind kLagunar{
+    .name = "Laguna Racer",
+    .screen = Screen::TurnedOther,
+    .tint = Tint::White,
+    .shift = {.fitted = true, .data = 3, .amount = 4, .result = 3},
+    .at_rest = kLagunarAtRest,
+    .switches = kLagunarSwitches,
+    .positions = kLagunarPositions,
+};
+
+// ---- M-4 -----------------------------------------------------------------------------------
+// Upright. IN 2 b4 reads 1: otherwise the game runs its self-test and stops there. Inputs
+// active-low. IN 1, player one: b0 coin, b2 one-player start, b6 two-player start; b1, b3 and
+// b4 are the tank's lever up and down and fire. IN 0: player two's b1, b3 and b4.
+
+// Which of b1, b3 and b4 is which is not confirmed: b1 is taken as up, b3 as down, b4 as fire.
+constexpr PortAtRest kM4AtRest[] = {{0, 0x1A}, {1, 0x5F}, {2, 0x10}};
+constexpr Switch kM4Switches[] = {
+    {1, 0x01, kLow, kCoin},
+    {1, 0x04, kLow, kStart1},
+    {1, 0x40, kLow, kStart2},
+    {1, 0x02, kLow, kP1.up},
+    {1, 0x08, kLow, kP1.down},
+    {1, 0x10, kLow, kP1.fire},
+    {0, 0x02, kLow, kP2.up},
+    {0, 0x08, kLow, kP2.down},
+    {0, 0x10, kLow, kP2.fire},
+};
+constexpr BoardKind kM4{
+    .name = "M-4",
+    .screen = Screen::Upright,
+    .tint = Tint::White,
+    .shift = {.fitted = true, .data = 2, .amount = 1, .result = 3},
+    .at_rest = kM4AtRest,
+    .switches = kM4Switches,
+    .positions = {},
+};
+
+// ---- Galaxy Wars ---------------------------------------------------------------------------
+// Turned, no shift register; OUT 6 is the watchdog. IN 0 always reads 0x40: the program checks
+// it at reset and starts again otherwise. Inputs active-high, at rest 0: IN 1 b0 coin, b2
+// one-player start, b1 two-player start, b4 fire, b5 left, b6 right; IN 2 the same controls for
+// the cocktail player, and b7 coinage (0).
+
+constexpr PortAtRest kGalxwarsAtRest[] = {{0, 0x40}};
+constexpr Switch kGalxwarsSwitches[] = {
+    {1, 0x01, kHigh, kCoin},
+    {1, 0x04, kHigh, kStart1},
+    {1, 0x02, kHigh, kStart2},
+    {1, 0x10, kHigh, kP1.fire},
+    {1, 0x20, kHigh, kP1.left},
+    {1, 0x40, kHigh, kP1.right},
+    {2, 0x10, kHigh, kP2.fire},
+    {2, 0x20, kHigh, kP2.left},
+    {2, 0x40, kHigh, kP2.right},
+};
+constexpr BoardKind kGalxwars{
+    .name = "Galaxy Wars",
+    .screen = Screen::Turned,
+    .tint = Tint::White,
+    .shift = {},
+    .at_rest = kGalxwarsAtRest,
+    .switches = kGalxwarsSwitches,
+    .positions = {},
+};
+
+// ---- Space Chaser --------------------------------------------------------------------------
+// Turned, the common board's shift register; OUT 6 is the watchdog. IN 1: b7 coin, active-low;
+// b6 one-player start and b5 two-player start, active-high; b0-b3 the four directions and b4 the
+// boost button, active-high. The game also writes colour codes to 0xC400-0xDFFF beside video
+// memory; how they map to colours is not known, so the picture keeps the common overlay.
+
+// Which of b0-b3 is which direction is not confirmed: b0 up, b1 left, b2 down, b3 right.
+constexpr PortAtRest kSchaserAtRest[] = {{1, 0x80}};
+constexpr Switch kSchaserSwitches[] = {
+    {1, 0x80, kLow, kCoin},
+    {1, 0x40, kHigh, kStart1},
+    {1, 0x20, kHigh, kStart2},
+    {1, 0x01, kHigh, kP1.up},
+    {1, 0x02, kHigh, kP1.left},
+    {1, 0x04, kHigh, kP1.down},
+    {1, 0x08, kHigh, kP1.right},
+    {1, 0x10, kHigh, kP1.fire},
+};
+constexpr BoardKind kSchaser{
+    .name = "Space Chaser",
+    .screen = Screen::Turned,
+    .tint = Tint::Overlay,
+    .shift = {.fitted = true, .data = 4, .amount = 2, .result = 3},
+    .at_rest = kSchaserAtRest,
+    .switches = kSchaserSwitches,
+    .positions = {},
+};
+
+// ---- Rolling Crash -------------------------------------------------------------------------
+// Turned, no shift register; OUT 6 is the watchdog. IN 0 b1 and b2 read 1 (the program checks
+// them at every vertical blank). IN 1: b0 coin, active-low; b2 one-player start and b1
+// two-player start, active-high; b4 accelerate, b5 and b6 steer, active-high. IN 2 the same for
+// player two. The game writes colour codes to 0xA400-0xBFFF; the picture keeps the common
+// overlay.
+
+// b5 is taken as left and b6 as right, as on the boards beside it; IN 2 b0, player two's coin
+// bit by the same layout, rests at 1.
+constexpr PortAtRest kRollingcAtRest[] = {{0, 0x06}, {1, 0x01}, {2, 0x01}};
+constexpr Switch kRollingcSwitches[] = {
+    {1, 0x01, kLow, kCoin},
+    {1, 0x04, kHigh, kStart1},
+    {1, 0x02, kHigh, kStart2},
+    {1, 0x10, kHigh, kP1.fire},
+    {1, 0x20, kHigh, kP1.left},
+    {1, 0x40, kHigh, kP1.right},
+    {2, 0x10, kHigh, kP2.fire},
+    {2, 0x20, kHigh, kP2.left},
+    {2, 0x40, kHigh, kP2.right},
+};
+constexpr BoardKind kRollingc{
+    .name = "Rolling Crash",
+    .screen = Screen::Turned,
+    .tint = Tint::Overlay,
+    .shift = {},
+    .at_rest = kRollingcAtRest,
+    .switches = kRollingcSwitches,
+    .positions = {},
+};
+
+// ---- Solar Fight / Ozma Wars ---------------------------------------------------------------
+// Turned, no shift register (OUT 2-5 are sound latches, OUT 6 the watchdog). Inputs
+// active-high, at rest 0: IN 1 b0 coin, b2 one-player start, b1 two-player start, b4 fire, b5
+// left, b6 right; IN 2 the same for player two, and b7 coinage and b0-b1 lives (0).
+
+constexpr Switch kSolfightSwitches[] = {
+    {1, 0x01, kHigh, kCoin},
+    {1, 0x04, kHigh, kStart1},
+    {1, 0x02, kHigh, kStart2},
+    {1, 0x10, kHigh, kP1.fire},
+    {1, 0x20, kHigh, kP1.left},
+    {1, 0x40, kHigh, kP1.right},
+    {2, 0x10, kHigh, kP2.fire},
+    {2, 0x20, kHigh, kP2.left},
+    {2, 0x40, kHigh, kP2.right},
+};
+constexpr BoardKind kSolfight{
+    .name = "Solar Fight",
+    .screen = Screen::Turned,
+    .tint = Tint::White,
+    .shift = {},
+    .at_rest = {},
+    .switches = kSolfightSwitches,
+    .positions = {},
+};
+
+constexpr GameBoard kGameBoards[] = {
+    {"seawolf", &kSeawolf},   {"gunfight", &kGunfight}, {"lagunar", &kLagunar},
+    {"m4", &kM4},             {"spcenctr", &kSpcenctr}, {"bowler", &kBowler},
+    {"galxwars", &kGalxwars}, {"rollingc", &kRollingc}, {"solfight", &kSolfight},
+    {"ozmawars", &kSolfight}, {"schaser", &kSchaser},
+};
+
+// Every kind's data fits the board driver's room for it.
+constexpr bool kinds_fit()
+{
+    for (const GameBoard &g : kGameBoards)
+        if (g.kind->positions.size() > kMaxPositions)
+            return false;
+    return true;
+}
+static_assert(kinds_fit());
+
+}  // namespace
+
+const std::span<const GameBoard> gameBoards = kGameBoards;
+
+const BoardKind *board_of(const char *game)
+{
+    for (const GameBoard &g : kGameBoards)
+        if (strcmp(g.game, game) == 0)
+            return g.kind;
+    return nullptr;
+}
+
+uint8_t port_at_rest(const BoardKind &kind, uint8_t port)
+{
+    uint8_t value = 0;
+    for (const PortAtRest &p : kind.at_rest)
+        if (p.port == port)
+            value = p.value;
+    return value;
+}

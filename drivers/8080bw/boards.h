@@ -1,0 +1,82 @@
+// The boards the games were made for, as data ("-board"). The common board is the Space
+// Invaders board, on which every game runs by default. Several games of the catalogue were made
+// for other boards of the same family: the same processor, memory and interrupts, but the
+// monitor faced another way and the controls, the shift register and the settings sit on other
+// ports. Each such board is one BoardKind; each game that runs on one is a row of gameBoards
+// naming its kind, so another game of a known board is one more row.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "drivers/8080bw/controls.h"
+
+// How the monitor faced, which decides how the 224 lines of 32 bytes of video memory at
+// 0x2400-0x3FFF become the picture. Bit 0 of a byte is the first of its 8 pixels.
+enum class Screen : uint8_t {
+    Turned,       // line L is screen column L, byte 0 at the bottom, bit 0 lowest: 224 x 256
+    Upright,      // line L is screen row L, byte 0 at the left, bit 0 leftmost: 256 x 224
+    TurnedOther,  // the turned picture rotated by 180 degrees: line L is column 223 - L,
+                  // byte 0 at the top, bit 0 highest: 224 x 256
+};
+
+constexpr int picture_width(Screen s)
+{
+    return s == Screen::Upright ? 256 : 224;
+}
+
+constexpr int picture_height(Screen s)
+{
+    return s == Screen::Upright ? 224 : 256;
+}
+
+// The colour of a lit pixel.
+enum class Tint : uint8_t {
+    Overlay,  // the common board's coloured overlay
+    White,
+    Yellow,   // one yellow overlay over the whole screen
+};
+
+// The shift register: the same circuit as the common board's, on other ports.
+struct ShiftPorts {
+    bool fitted = false;
+    uint8_t data = 0;             // OUT: the next data byte
+    uint8_t amount = 0;           // OUT: the shift amount
+    uint8_t result = 0;           // IN: the shifted byte
+    bool complemented = false;    // the result port returns the byte complemented
+    int16_t reversed = -1;        // IN: the same result with its 8 bits in reverse order, or -1
+};
+
+// The value an input port reads with no control held: the controls at rest, the operator
+// settings and any bits the board wires to a fixed level. A port not listed reads 0.
+struct PortAtRest {
+    uint8_t port;
+    uint8_t value;
+};
+
+// Every output port that is not the shift register's (the watchdog, sound and lamp latches)
+// has no effect: these boards' sounds are not emulated.
+struct BoardKind {
+    const char *name;
+    Screen screen;
+    Tint tint;
+    ShiftPorts shift;
+    std::span<const PortAtRest> at_rest;
+    std::span<const Switch> switches;
+    std::span<const Position> positions;
+};
+
+constexpr size_t kMaxPositions = 4;
+
+struct GameBoard {
+    const char *game;  // the game's short name
+    const BoardKind *kind;
+};
+
+extern const std::span<const GameBoard> gameBoards;
+
+// The board `game` was made for, or nullptr for a game of the common board.
+const BoardKind *board_of(const char *game);
+
+// The value of input port `port` on this board with no control held.
+uint8_t port_at_rest(const BoardKind &kind, uint8_t port);
