@@ -466,7 +466,8 @@ Image Kavrel::screenshot()
     return screenshot_of(*x_, window_);
 }
 
-std::string install_board_program(const WorkDir &dir, const std::string &image_path)
+std::string install_program(const WorkDir &dir, const std::string &image_path,
+                            const std::vector<RomFile> &files)
 {
     std::ifstream in(image_path, std::ios::binary);
     std::stringstream s;
@@ -474,11 +475,22 @@ std::string install_board_program(const WorkDir &dir, const std::string &image_p
     std::string image = s.str();
     if (image.empty())
         throw std::runtime_error("no board program at " + image_path);
-    image.resize(0x2000, '\0');
-    const char *files[] = {"invaders.h", "invaders.g", "invaders.f", "invaders.e"};
-    for (int i = 0; i < 4; i++)
-        dir.write(std::string("roms/invaders/") + files[i], image.substr(i * 0x800, 0x800));
+    size_t end = 0;
+    for (const RomFile &f : files)
+        end = std::max(end, static_cast<size_t>(f.offset + f.length));
+    image.resize(std::max(end, image.size()), '\0');
+    for (const RomFile &f : files)
+        dir.write("roms/" + f.name, image.substr(static_cast<size_t>(f.offset), static_cast<size_t>(f.length)));
     return image;
+}
+
+std::string install_board_program(const WorkDir &dir, const std::string &image_path)
+{
+    return install_program(dir, image_path,
+                           {{"invaders/invaders.h", 0x0000, 0x800},
+                            {"invaders/invaders.g", 0x0800, 0x800},
+                            {"invaders/invaders.f", 0x1000, 0x800},
+                            {"invaders/invaders.e", 0x1800, 0x800}});
 }
 
 Image wait_screen(Kavrel &k, const std::function<bool(const Image &)> &ok, int timeout_ms)

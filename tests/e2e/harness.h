@@ -147,9 +147,20 @@ Run run(const WorkDir &dir, const std::vector<std::string> &args, const XServer 
 
 void sleep_ms(int ms);
 
-// Installs one of our board programs (an assembled image) as the invaders ROM set of a working
-// directory: its 8 KiB, zero-padded, cut into roms/invaders/invaders.h, .g, .f and .e.
-// Returns the 8 KiB.
+// One file of a game's ROM list: its name below roms/ and the region of memory it fills.
+struct RomFile {
+    std::string name;  // "seawolf/sw0041.h"
+    int offset, length;
+};
+
+// Installs one of our programs (an assembled image) as a game's ROM set in a working directory:
+// each file of the list holds the image's bytes of its region, zero-padded. Returns the image,
+// padded to the end of the highest region.
+std::string install_program(const WorkDir &dir, const std::string &image_path,
+                            const std::vector<RomFile> &files);
+
+// Installs one of our board programs as the invaders ROM set: its 8 KiB, zero-padded, cut into
+// roms/invaders/invaders.h, .g, .f and .e. Returns the 8 KiB.
 std::string install_board_program(const WorkDir &dir, const std::string &image_path);
 
 // Takes screenshots of the program's window until one satisfies `ok` or the time is up;

@@ -1,0 +1,252 @@
+// "-board": our own-board test programs, installed as the ROM sets of games made for other
+// boards, show their pictures the way each board's monitor faced, in a window of the picture's
+// own size (also at -scale 2), and read the shift registers, switches and positions of those
+// boards.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "texts.h"
+
+using namespace e2e;
+
+namespace {
+
+enum class Facing { Turned, Upright, TurnedOther };
+
+// The value of byte `byte` of video line `line` as a picture facing `f` at scale `n` shows it:
+// a bit is set when its pixel is not black.
+int video_byte(const Image &img, Facing f, int line, int byte, int n)
+{
+    int v = 0;
+    for (int bit = 0; bit < 8; bit++) {
+        const int along = 8 * byte + bit;
+        int x = 0, y = 0;
+        switch (f) {
+        case Facing::Turned:
+            x = line, y = 255 - along;
+            break;
+        case Facing::Upright:
+            x = along, y = line;
+            break;
+        case Facing::TurnedOther:
+            x = 223 - line, y = along;
+            break;
+        }
+        x = x * n + n / 2;
+        y = y * n + n / 2;
+        if (x >= img.width || y >= img.height)
+            return -1;
+        if (!(img.at(x, y) == Rgb{0, 0, 0}))
+            v |= 1 << bit;
+    }
+    return v;
+}
+
+bool lit(const Image &img, int x, int y)
+{
+    return !(img.at(x, y) == Rgb{0, 0, 0});
+}
+
+int lit_pixels(const Image &img)
+{
+    int count = 0;
+    for (int y = 0; y < img.height; y++)
+        for (int x = 0; x < img.width; x++)
+            count += lit(img, x, y);
+    return count;
+}
+
+int bits_set(int v)
+{
+    return __builtin_popcount(static_cast<unsigned>(v));
+}
+
+// The lines the programs write their readings into (byte 10 of each).
+constexpr int kShiftLine = 100, kReversedLine = 102, kPositionLine = 104, kSwitchLine = 106;
+
+struct Program {
+    const char *game;
+    const char *binary;
+    std::vector<RomFile> roms;
+    Facing facing;
+    int width, height;
+    // Where the three orientation marks (line 0 byte 0 bit 0, line 0 byte 31 bit 7, line 223
+    // byte 0 bit 0) must show, in the picture's pixels.
+    int marks[3][2];
+    int shift, reversed, position, switches;  // -1: the board has no such reading
+};
+
+const Program kUpright{
+    "seawolf",
+    KAVREL_BUILD_DIR "/upright.bin",
+    {{"seawolf/sw0041.h", 0x0000, 0x400},
+     {"seawolf/sw0042.g", 0x0400, 0x400},
+     {"seawolf/sw0043.f", 0x0800, 0x400},
+     {"seawolf/sw0044.e", 0x0C00, 0x400}},
+    Facing::Upright,
+    256,
+    224,
+    {{0, 0}, {255, 0}, {0, 223}},
+    0xAB,  // 0x5AB7 shifted by 4
+    0xD5,  // its bits in reverse order
+    0x10,  // the periscope at rest, half way
+    0x00,
+};
+
+const Program kTurnedOther{
+    "bowler",
+    KAVREL_BUILD_DIR "/turnedother.bin",
+    {{"bowler/h.cpu", 0x0000, 0x800},
+     {"bowler/g.cpu", 0x0800, 0x800},
+     {"bowler/f.cpu", 0x1000, 0x800},
+     {"bowler/e.cpu", 0x1800, 0x800},
+     {"bowler/d.cpu", 0x4000, 0x800}},
+    Facing::TurnedOther,
+    224,
+    256,
+    {{223, 0}, {223, 255}, {0, 0}},
+    0x54,  // complemented
+    -1,
+    0x00,  // the trackball's counter at power-on
+    0x0D,  // coin and the two buttons at rest (active-low)
+};
+
+const Program kTurned{
+    "galxwars",
+    KAVREL_BUILD_DIR "/turned.bin",
+    {{"galxwars/univgw3.0", 0x0000, 0x400},
+     {"galxwars/univgw4.1", 0x0400, 0x400},
+     {"galxwars/univgw5.2", 0x0800, 0x400},
+     {"galxwars/univgw6.3", 0x0C00, 0x400},
+     {"galxwars/univgw1.4", 0x4000, 0x400},
+     {"galxwars/univgw2.5", 0x4400, 0x400}},
+    Facing::Turned,
+    224,
+    256,
+    {{0, 255}, {0, 0}, {223, 255}},
+    -1,
+    -1,
+    0x40,  // IN 0 reads 0x40 always
+    0x00,
+};
+
+class OwnBoard : public ::testing::Test {
+protected:
+    XServer x{640, 640};
+    WorkDir dir;
+
+    // Whether the program's readings are up in the picture.
+    static bool readings_up(const Image &img, const Program &p, int n)
+    {
+        return img.width == p.width * n && video_byte(img, p.facing, kPositionLine, 10, n) == p.position &&
+               video_byte(img, p.facing, kSwitchLine, 10, n) == p.switches;
+    }
+    static void quit(Kavrel &k)
+    {
+        k.hold_key("Escape");
+        const Exit e = k.wait(10000);
+        EXPECT_TRUE(e.exited);
+        EXPECT_EQ(e.status, 0);
+        EXPECT_EQ(k.output(), kBanner);
+    }
+};
+
+TEST_F(OwnBoard, EachMonitorFacesItsOwnWayInAWindowOfItsPicturesSize)
+{
+    for (const Program *p : {&kUpright, &kTurnedOther, &kTurned}) {
+        install_program(dir, p->binary, p->roms);
+        for (int n : {1, 2}) {
+            SCOPED_TRACE(::testing::Message() << p->game << " -board at scale " << n);
+            std::vector<std::string> args = {p->game, "-board"};
+            if (n > 1)
+                args.insert(args.end(), {"-scale", std::to_string(n)});
+            Kavrel k(dir, args, &x);
+            ASSERT_TRUE(k.wait_window()) << k.output() << k.errors();
+            const Image img = wait_screen(k, [&](const Image &i) { return readings_up(i, *p, n); });
+            ASSERT_EQ(img.width, p->width * n);
+            ASSERT_EQ(img.height, p->height * n);
+            ASSERT_TRUE(readings_up(img, *p, n));
+
+            int expected_lit = 3 + bits_set(p->position) + bits_set(p->switches);
+            for (const auto &m : p->marks)
+                EXPECT_TRUE(lit(img, m[0] * n, m[1] * n)) << "mark at " << m[0] << "," << m[1];
+            if (p->shift >= 0) {
+                EXPECT_EQ(video_byte(img, p->facing, kShiftLine, 10, n), p->shift);
+                expected_lit += bits_set(p->shift);
+            }
+            if (p->reversed >= 0) {
+                EXPECT_EQ(video_byte(img, p->facing, kReversedLine, 10, n), p->reversed);
+                expected_lit += bits_set(p->reversed);
+            }
+            // Nothing else is lit: the memory filled from 0x4000 up is not shown.
+            EXPECT_EQ(lit_pixels(img), expected_lit * n * n);
+
+            if (n == 2) {
+                // The snapshot is the machine's own picture, at its own size.
+                k.hold_key("F12");
+                for (int i = 0; i < 100 && !dir.exists("snap0000.bmp"); i++)
+                    sleep_ms(50);
+                sleep_ms(300);
+                quit(k);
+                ASSERT_TRUE(dir.exists("snap0000.bmp"));
+                const Image snap = load_image(dir.path() + "/snap0000.bmp");
+                EXPECT_EQ(snap.width, p->width);
+                EXPECT_EQ(snap.height, p->height);
+                EXPECT_TRUE(readings_up(snap, *p, 1));
+                std::remove((dir.path() + "/snap0000.bmp").c_str());
+            } else {
+                quit(k);
+            }
+        }
+    }
+}
+
+TEST_F(OwnBoard, WithoutTheOptionTheGameRunsOnTheCommonBoard)
+{
+    install_program(dir, kUpright.binary, kUpright.roms);
+    Kavrel k(dir, {"seawolf"}, &x);
+    ASSERT_TRUE(k.wait_window()) << k.output() << k.errors();
+    // Turned, in 256 x 256: the mark of line 0 byte 0 bit 0 at the bottom left.
+    const Image img = wait_screen(k, [](const Image &i) { return i.width == 256 && lit(i, 0, 255); });
+    EXPECT_EQ(img.width, 256);
+    EXPECT_EQ(img.height, 256);
+    EXPECT_TRUE(lit(img, 0, 255));
+    quit(k);
+}
+
+TEST_F(OwnBoard, KeysMoveThePeriscopeAndWorkTheCoinSwitch)
+{
+    const Program &p = kUpright;
+    install_program(dir, p.binary, p.roms);
+    Kavrel k(dir, {p.game, "-board"}, &x);
+    ASSERT_TRUE(k.wait_window()) << k.output() << k.errors();
+    ASSERT_TRUE(readings_up(wait_screen(k, [&](const Image &i) { return readings_up(i, p, 1); }), p, 1));
+    auto position = [&](const Image &i) { return video_byte(i, p.facing, kPositionLine, 10, 1); };
+
+    // Left for a quarter of a second moves the periscope (16) part of its way down; it stays.
+    k.hold_key("Left", 250);
+    const int moved = position(k.screenshot());
+    EXPECT_GE(moved, 0);
+    EXPECT_LT(moved, 16);
+    sleep_ms(300);
+    EXPECT_EQ(position(k.screenshot()), moved);
+
+    // Right for two seconds takes it to the end of its travel.
+    k.hold_key("Right", 2000);
+    EXPECT_EQ(position(wait_screen(k, [&](const Image &i) { return position(i) == 31; })), 31);
+
+    // Fire is bit 5 of the same port; the coin is bit 0 of the switch port.
+    k.key_down("space");
+    EXPECT_EQ(position(wait_screen(k, [&](const Image &i) { return position(i) == (0x20 | 31); })), 0x20 | 31);
+    k.key_up("space");
+    k.key_down("3");
+    const Image coin = wait_screen(k, [&](const Image &i) { return video_byte(i, p.facing, kSwitchLine, 10, 1) == 0x01; });
+    EXPECT_EQ(video_byte(coin, p.facing, kSwitchLine, 10, 1), 0x01);
+    k.key_up("3");
+    quit(k);
+}
+
+}  // namespace
