@@ -213,8 +213,8 @@ constexpr BoardKind kM4{
 // one-player start, b1 two-player start, b4 fire, b5 left, b6 right; IN 2 the same controls for
 // the cocktail player, and b7 coinage (0).
 
-constexpr PortAtRest kGalxwarsAtRest[] = {{0, 0x40}};
-constexpr Switch kGalxwarsSwitches[] = {
+// The controls of Galaxy Wars and of Solar Fight (below), wired alike.
+constexpr Switch kCocktailSwitches[] = {
     {1, 0x01, kHigh, kCoin},
     {1, 0x04, kHigh, kStart1},
     {1, 0x02, kHigh, kStart2},
@@ -225,13 +225,14 @@ constexpr Switch kGalxwarsSwitches[] = {
     {2, 0x20, kHigh, kP2.left},
     {2, 0x40, kHigh, kP2.right},
 };
+constexpr PortAtRest kGalxwarsAtRest[] = {{0, 0x40}};
 constexpr BoardKind kGalxwars{
     .name = "Galaxy Wars",
     .screen = Screen::Turned,
     .tint = Tint::White,
     .shift = {},
     .at_rest = kGalxwarsAtRest,
-    .switches = kGalxwarsSwitches,
+    .switches = kCocktailSwitches,
     .positions = {},
 };
 
@@ -299,24 +300,13 @@ constexpr BoardKind kRollingc{
 // active-high, at rest 0: IN 1 b0 coin, b2 one-player start, b1 two-player start, b4 fire, b5
 // left, b6 right; IN 2 the same for player two, and b7 coinage and b0-b1 lives (0).
 
-constexpr Switch kSolfightSwitches[] = {
-    {1, 0x01, kHigh, kCoin},
-    {1, 0x04, kHigh, kStart1},
-    {1, 0x02, kHigh, kStart2},
-    {1, 0x10, kHigh, kP1.fire},
-    {1, 0x20, kHigh, kP1.left},
-    {1, 0x40, kHigh, kP1.right},
-    {2, 0x10, kHigh, kP2.fire},
-    {2, 0x20, kHigh, kP2.left},
-    {2, 0x40, kHigh, kP2.right},
-};
 constexpr BoardKind kSolfight{
     .name = "Solar Fight",
     .screen = Screen::Turned,
     .tint = Tint::White,
     .shift = {},
     .at_rest = {},
-    .switches = kSolfightSwitches,
+    .switches = kCocktailSwitches,
     .positions = {},
 };
 

@@ -321,6 +321,13 @@ protected:
         argv.push_back(nullptr);
         check_roms(static_cast<int>(words.size()), argv.data());
     }
+    static const GameEntry *row_of(const char *name)
+    {
+        for (int i = 0; i < gameCount; i++)
+            if (strcmp(gameList[i].name, name) == 0)
+                return &gameList[i];
+        return nullptr;
+    }
     // Writes every file of a list, each filled with one byte value (1, 2, 3, ... in list order).
     static void write_roms(const TempDir &dir, const RomEntry *list)
     {
@@ -367,10 +374,7 @@ TEST_F(Lookup, BoardGamesBindTheBoardSetWithTheirInputPattern)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir(true);
-        const GameEntry *row = nullptr;
-        for (int i = 0; i < gameCount; i++)
-            if (strcmp(gameList[i].name, c.name) == 0)
-                row = &gameList[i];
+        const GameEntry *row = row_of(c.name);
         ASSERT_NE(row, nullptr);
         write_roms(dir, row->roms);
         memset(driver, 0, sizeof(Driver));
@@ -468,10 +472,7 @@ TEST_F(Lookup, BoardOptionRunsAGameOnItsOwnBoardInItsPicturesSize)
     for (const Case &c : cases) {
         SCOPED_TRACE(::testing::Message() << c.name << (c.board_option ? " -board" : ""));
         TempDir dir(true);
-        const GameEntry *row = nullptr;
-        for (int i = 0; i < gameCount; i++)
-            if (strcmp(gameList[i].name, c.name) == 0)
-                row = &gameList[i];
+        const GameEntry *row = row_of(c.name);
         ASSERT_NE(row, nullptr);
         write_roms(dir, row->roms);
         memset(driver, 0, sizeof(Driver));
