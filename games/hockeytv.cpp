@@ -132,7 +132,11 @@ void reset_state_for_tests()
 
 using namespace hockeytv;
 
-int init_hockeytv(const RomEntry *) { return 0; }
+int init_hockeytv(const RomEntry *)
+{
+    paddle::map_joysticks(upkey3[0], downkey3[0], upkey3[1], downkey3[1]);
+    return 0;
+}
 
 void start_hockeytv()
 {

@@ -6,6 +6,7 @@
 
 #include "host/canvas.h"
 #include "host/ending.h"
+#include "host/joystick.h"
 
 namespace paddle {
 
@@ -110,14 +111,31 @@ void draw_score_line(int left, int right)
     draw_centre_line();
 }
 
-void wait_for_start(const volatile char *held)
+const volatile char *held_now()
+{
+    if (joysticks_in_use() == 0)
+        return key;
+    static char merged[KEY_MAX];
+    for (int k = 0; k < KEY_MAX; k++)
+        merged[k] = key[k];
+    add_joystick_keys(merged, KEY_MAX);
+    return merged;
+}
+
+void map_joysticks(int left_up, int left_down, int right_up, int right_down)
+{
+    set_joystick_keys(0, {.up = left_up, .down = left_down, .start = KEY_1});
+    set_joystick_keys(1, {.up = right_up, .down = right_down});
+}
+
+void wait_for_start()
 {
     // No pacing here: the screen is redrawn as fast as the machine allows.
     do {
         textprintf_ex(canvas, font, 104, 0, kWhite, kBlack, "0  |  0");
         draw_centre_line();
         canvas_present();
-    } while (!held[KEY_1] && !ending_requested());
+    } while (!held_now()[KEY_1] && !ending_requested());
 }
 
 void pace(int &last_clock)
@@ -141,7 +159,7 @@ std::vector<int> take_buffered_keys()
 
 void play_match(const Match &m)
 {
-    wait_for_start(key);
+    wait_for_start();
     while (!match_over(m.points) && !ending_requested()) {
         Ball b;
         serve(b, *m.last_winner);
@@ -149,7 +167,7 @@ void play_match(const Match &m)
             pace(*m.last_clock);
             if (ending_requested())
                 return;
-            m.play_frame(b, key);
+            m.play_frame(b, held_now());
             m.read_keys(b, take_buffered_keys());
         }
     }

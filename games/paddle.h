@@ -59,9 +59,13 @@ void draw_ball_and_score(const Ball &b, void (*draw_ball)(int, int, int), const 
 // "L  |  R" at the top and the dashed centre line below it, in opaque white text.
 void draw_score_line(int left, int right);
 
+// The keys held now: Allegro's key table, with the keys a joystick stands in for added when one
+// is in use (host/joystick.h).
+const volatile char *held_now();
+
 // Shows "0  |  0" and the centre line over and over, presenting each pass, until KEY_1 is held
-// in `held` or the program is asked to end.
-void wait_for_start(const volatile char *held);
+// (held_now) or the program is asked to end.
+void wait_for_start();
 
 // Whether a match with these points is over (one side above nine).
 inline bool match_over(const int points[2]) { return points[0] > 9 || points[1] > 9; }
@@ -89,6 +93,10 @@ struct Match {
     void (*play_frame)(Ball &b, const volatile char *held);
     void (*read_keys)(Ball &b, std::span<const int> buffered);
 };
+
+// Which keys each joystick stands in for in a paddle game: the first moves the left paddle with
+// `left_up` and `left_down` and starts the match, the second moves the right one.
+void map_joysticks(int left_up, int left_down, int right_up, int right_down);
 
 // A whole match, as every paddle game's start runs it: the waiting screen until KEY_1, then
 // point after point, one frame per tick of the retrace counter, until one side has ten or a

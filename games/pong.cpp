@@ -71,7 +71,11 @@ void reset_state_for_tests()
 
 using namespace pong;
 
-int init_pong(const RomEntry *) { return 0; }
+int init_pong(const RomEntry *)
+{
+    paddle::map_joysticks(upkey[0], downkey[0], upkey[1], downkey[1]);
+    return 0;
+}
 
 void start_pong()
 {

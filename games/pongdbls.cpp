@@ -91,7 +91,11 @@ void reset_state_for_tests()
 
 using namespace pongdbls;
 
-int init_pongdbls(const RomEntry *) { return 0; }
+int init_pongdbls(const RomEntry *)
+{
+    paddle::map_joysticks(upkey2[0], downkey2[0], upkey2[1], downkey2[1]);
+    return 0;
+}
 
 void start_pongdbls()
 {

@@ -12,6 +12,7 @@
 #include "host/canvas.h"
 #include "host/clock.h"
 #include "host/ending.h"
+#include "host/joystick.h"
 #include "host/options.h"
 
 const char kavrel_version[] = "0.20";
@@ -115,7 +116,8 @@ void clear(BITMAP *bitmap)
 
 int get_keyboard(int keycode)
 {
-    return key[keycode];
+    // A joystick may stand in for the key (host/joystick.h).
+    return key[keycode] ? key[keycode] : joystick_holds(keycode);
 }
 
 void exit_msg()
@@ -258,6 +260,7 @@ int kavrel_main(int argc, char **argv)
     install_ending_handlers();
     install_timer();
     install_keyboard();
+    start_joysticks(host_options.joy_coin, host_options.joy_start);
     if (machine_gfx(256, 256) != 0) {
         print_window_error();
         return 99;

@@ -9,6 +9,8 @@ struct HostOptions {
     bool board = false;         // "-board": a game made for another board runs on that board
     int scale = 1;              // "-scale N": the window is 256·N square, N from 1 to 8
     FILE *frame_log = nullptr;  // "-framelog FILE": one line per vertical-blank interrupt served
+    int joy_coin = 2;           // "-joy_coin N": the joystick button (from 1) that inserts a coin
+    int joy_start = 3;          // "-joy_start N": the one that presses start
 };
 
 extern HostOptions host_options;

@@ -458,6 +458,7 @@ int init_invaders(const RomEntry *roms)
         load_samples();
         kavrel_volume = 255;
     }
+    map_joysticks_to_players();
     pal(1, 255, 0, 0);
     pal(2, 0, 255, 0);
     pal(3, 255, 255, 255);

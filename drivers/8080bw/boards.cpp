@@ -12,17 +12,9 @@ namespace {
 constexpr Polarity kHigh = Polarity::ActiveHigh;
 constexpr Polarity kLow = Polarity::ActiveLow;
 
-constexpr int kCoin = KEY_3, kStart1 = KEY_1, kStart2 = KEY_2;
-
-// Player one moves with the arrow keys and fires with Space; player two, where two play at once
-// or a cocktail cabinet has a second set of controls, with W A S D and the left Ctrl key. A
-// second number each player sets (a gun's angle) goes up and down with Page Up / Page Down and
-// with R / F.
-struct PlayerKeys {
-    int up, down, left, right, fire, raise, lower;
-};
-constexpr PlayerKeys kP1{KEY_UP, KEY_DOWN, KEY_LEFT, KEY_RIGHT, KEY_SPACE, KEY_PGUP, KEY_PGDN};
-constexpr PlayerKeys kP2{KEY_W, KEY_S, KEY_A, KEY_D, KEY_LCONTROL, KEY_R, KEY_F};
+constexpr int kCoin = kCoinKey, kStart1 = kPlayerOne.start, kStart2 = kPlayerTwo.start;
+constexpr const PlayerKeys &kP1 = kPlayerOne;
+constexpr const PlayerKeys &kP2 = kPlayerTwo;
 
 // ---- Sea Wolf ------------------------------------------------------------------------------
 // Upright. IN 0 returns the shift register's result with its bits in reverse order: the game

@@ -1,6 +1,9 @@
 #include "drivers/8080bw/controls.h"
 
+#include <initializer_list>
+
 #include "host/clock.h"
+#include "host/joystick.h"
 #include "host/msdos.h"
 
 namespace {
@@ -19,6 +22,14 @@ int64_t floor_div(int64_t a, int64_t b)
 }
 
 }  // namespace
+
+void map_joysticks_to_players()
+{
+    int index = 0;
+    for (const PlayerKeys &p : {kPlayerOne, kPlayerTwo})
+        set_joystick_keys(index++, {.up = p.up, .down = p.down, .left = p.left, .right = p.right, .fire = p.fire,
+                                    .coin = kCoinKey, .start = p.start});
+}
 
 bool control_held(int key)
 {

@@ -5,7 +5,24 @@
 // clock, whatever the speed the machine runs at.
 #pragma once
 
+#include <allegro.h>
+
 #include <cstdint>
+
+// The keys of the two players. Player one moves with the arrow keys and fires with Space; player
+// two, where two play at once or a cocktail cabinet has a second set of controls, with W A S D
+// and the left Ctrl key. A second number each player sets (a gun's angle) goes up and down with
+// Page Up / Page Down and with R / F. Coin (3) and the start buttons (1, 2) are shared.
+struct PlayerKeys {
+    int up, down, left, right, fire, raise, lower, start;
+};
+inline constexpr PlayerKeys kPlayerOne{KEY_UP, KEY_DOWN, KEY_LEFT, KEY_RIGHT, KEY_SPACE, KEY_PGUP, KEY_PGDN, KEY_1};
+inline constexpr PlayerKeys kPlayerTwo{KEY_W, KEY_S, KEY_A, KEY_D, KEY_LCONTROL, KEY_R, KEY_F, KEY_2};
+inline constexpr int kCoinKey = KEY_3;
+
+// Gives each player's joystick (host/joystick.h) the player's keys: the stick moves, the first
+// button fires, the coin and start buttons insert a coin and press the player's start button.
+void map_joysticks_to_players();
 
 enum class Polarity : uint8_t {
     ActiveHigh,  // the bit reads 1 while the control is held

@@ -402,7 +402,9 @@ TEST_F(Pong, MovingPaddleErasesWhereItWas)
 
 TEST_F(Pong, WaitingScreenShowsNilScoresUntilKeyOneIsHeld)
 {
-    paddle::wait_for_start(Held{KEY_1}.get());
+    key[KEY_1] = 1;
+    paddle::wait_for_start();
+    key[KEY_1] = 0;
     EXPECT_TRUE(score_line_shown(0, 0));
     EXPECT_TRUE(filled(0, 0, 100, 255, 0)) << "nothing else is drawn";
 }
