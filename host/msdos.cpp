@@ -7,12 +7,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "catalogue/driver.h"
 #include "host/canvas.h"
 #include "host/clock.h"
 #include "host/ending.h"
 #include "host/options.h"
+#include "host/settings.h"
 
 const char kavrel_version[] = "0.20";
 
@@ -242,6 +245,16 @@ int kavrel_main(int argc, char **argv)
         print_keys();
         exit(1);
     }
+    // From here on the command line is the one the settings files complete.
+    std::vector<std::string> words;
+    if (!read_settings(argc, argv, getenv("XDG_CONFIG_HOME"), getenv("HOME"), words))
+        return 99;
+    std::vector<char *> args;
+    for (std::string &w : words)
+        args.push_back(w.data());
+    args.push_back(nullptr);
+    argc = static_cast<int>(words.size());
+    argv = args.data();
     if (!read_host_options(argc, argv))
         return 99;
 
