@@ -11,9 +11,6 @@ using namespace e2e;
 
 namespace {
 
-const std::string kNoWindow =
-    "Unable to open the game window: no graphics display is available (is DISPLAY set to a "
-    "running X server?)\r\n";
 const std::string kBadScale = "The scale must be a whole number from 1 to 8, as in -scale 3.\r\n";
 
 void expect_exit(const Run &r, int status, const std::string &out)
@@ -22,6 +19,19 @@ void expect_exit(const Run &r, int status, const std::string &out)
     EXPECT_EQ(r.exit.status, status);
     EXPECT_EQ(r.out, out);
 }
+
+// A working directory and a configuration directory (XDG_CONFIG_HOME) with the settings files
+// given, none where the text is empty.
+struct Places {
+    WorkDir dir, config;
+    Places(const std::string &working_file, const std::string &user_file)
+    {
+        if (!working_file.empty())
+            dir.write("kavrel.ini", working_file);
+        if (!user_file.empty())
+            config.write("kavrel/kavrel.ini", user_file);
+    }
+};
 
 TEST(Settings, TheWindowsScaleComesFromTheCommandLineThenTheWorkingDirectorysFileThenTheUsers)
 {
@@ -46,12 +56,8 @@ TEST(Settings, TheWindowsScaleComesFromTheCommandLineThenTheWorkingDirectorysFil
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        WorkDir dir, config;
-        if (!c.working_file.empty())
-            dir.write("kavrel.ini", c.working_file);
-        if (!c.user_file.empty())
-            config.write("kavrel/kavrel.ini", c.user_file);
-        Kavrel k(dir, c.args, &x, "", config.path());
+        const Places p(c.working_file, c.user_file);
+        Kavrel k(p.dir, c.args, &x, "", p.config.path());
         ASSERT_TRUE(k.wait_window()) << k.output() << k.errors();
         // pong's waiting screen; the window is gone with the program at the end of the case.
         const Image img = wait_screen(k, [&c](const Image &i) { return i.width == c.width; });
@@ -128,22 +134,20 @@ TEST(Settings, ABadFileEndsTheStartWithItsLineBeforeAnyWindowUnlessNoini)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        WorkDir dir, config;
-        if (!c.working_file.empty())
-            dir.write("kavrel.ini", c.working_file);
-        if (!c.user_file.empty())
-            config.write("kavrel/kavrel.ini", c.user_file);
+        const Places p(c.working_file, c.user_file);
+        const WorkDir &dir = p.dir;
+        const std::string config = p.config.path();
         std::string message = c.message;
         if (message.rfind("%u", 0) == 0)
-            message.replace(0, 2, config.path() + "/kavrel/kavrel.ini");
+            message.replace(0, 2, config + "/kavrel/kavrel.ini");
 
         // With a display: status 99 and the one line.
-        expect_exit(run(dir, {"pong"}, &x, 15000, "", config.path()), 99, message);
+        expect_exit(run(dir, {"pong"}, &x, 15000, "", config), 99, message);
         // Without one: the same line, so the file is read before a window is tried.
-        expect_exit(run(dir, {"invaders"}, nullptr, 15000, "", config.path()), 99, message);
+        expect_exit(run(dir, {"invaders"}, nullptr, 15000, "", config), 99, message);
         // -noini: the files are not read and the game starts.
-        expect_exit(run(dir, {"pong", "-noini"}, nullptr, 15000, "", config.path()), 99, kNoWindow);
-        Kavrel k(dir, {"pong", "-noini"}, &x, "", config.path());
+        expect_exit(run(dir, {"pong", "-noini"}, nullptr, 15000, "", config), 99, kNoWindow);
+        Kavrel k(dir, {"pong", "-noini"}, &x, "", config);
         EXPECT_TRUE(k.wait_window()) << k.output() << k.errors();
     }
 

@@ -11,23 +11,21 @@
 
 namespace {
 
-struct Args {
-    std::vector<std::string> words;
-    std::vector<char *> argv;
-    explicit Args(std::vector<std::string> w) : words(std::move(w))
-    {
-        for (auto &s : words)
-            argv.push_back(s.data());
-        argv.push_back(nullptr);
-    }
-    int argc() const { return static_cast<int>(words.size()); }
-    char **v() { return argv.data(); }
-};
-
 void clear_marks()
 {
     for (int &m : t)
         m = 0;
+}
+
+// read_host_options on a fresh command line, and what it printed.
+bool read_options(const std::vector<std::string> &words, std::string &printed)
+{
+    Args a(words);
+    clear_marks();
+    ::testing::internal::CaptureStdout();
+    const bool ok = read_host_options(a.argc(), a.v());
+    printed = ::testing::internal::GetCapturedStdout();
+    return ok;
 }
 
 TEST(FindOption, PlainModeReturnsFirstPositionAndMarksIt)
@@ -132,11 +130,8 @@ TEST(HostOptions, ReadFromAnywhereOnTheCommandLineAndBadValuesRefused)
          "Unable to write the frame log '/nonexistent/frames.log'.\r\n"},
     };
     for (const Case &c : cases) {
-        Args a(c.words);
-        clear_marks();
-        ::testing::internal::CaptureStdout();
-        const bool ok = read_host_options(a.argc(), a.v());
-        const std::string printed = ::testing::internal::GetCapturedStdout();
+        std::string printed;
+        const bool ok = read_options(c.words, printed);
         SCOPED_TRACE(c.words.back());
         EXPECT_EQ(ok, c.ok);
         EXPECT_EQ(printed, c.printed);
@@ -195,11 +190,8 @@ TEST(HostOptions, OptionsGivenTwiceDifferentlyOrWithoutTheirValueAreRefused)
          "The joystick's coin button must be a whole number from 1 to 32, as in -joy_coin 2.\r\n", {}, nullptr},
     };
     for (const Case &c : cases) {
-        Args a(c.words);
-        clear_marks();
-        ::testing::internal::CaptureStdout();
-        const bool ok = read_host_options(a.argc(), a.v());
-        const std::string printed = ::testing::internal::GetCapturedStdout();
+        std::string printed;
+        const bool ok = read_options(c.words, printed);
         std::string trace;
         for (const std::string &w : c.words)
             trace += w + " ";

@@ -14,19 +14,6 @@
 
 namespace {
 
-struct Args {
-    std::vector<std::string> words;
-    std::vector<char *> argv;
-    explicit Args(std::vector<std::string> w) : words(std::move(w))
-    {
-        for (auto &s : words)
-            argv.push_back(s.data());
-        argv.push_back(nullptr);
-    }
-    int argc() const { return static_cast<int>(words.size()); }
-    char **v() { return argv.data(); }
-};
-
 TEST(Settings, TheUsersFileIsUnderXdgConfigHomeElseUnderHomesConfig)
 {
     struct Case {
