@@ -119,9 +119,11 @@ std::string read_line(std::string_view line, int number, Part &part)
 
     const OptionWord *o = find_option_word(word);
     if (!o) {
-        const bool dashed = word.size() > 1 && word[0] == '-' && find_option_word(std::string_view(word).substr(1));
-        return "unknown option '" + shown_name(word) + "'" + (dashed ? " (options are written without the dash)" : "");
+        const bool with_dash = word.size() > 1 && word[0] == '-' && find_option_word(std::string_view(word).substr(1));
+        return "unknown option '" + shown_name(word) + "'" + (with_dash ? " (options are written without the dash)" : "");
     }
+    if (value.find('\0') != std::string::npos)  // the command line could not carry it
+        return "the value of " + std::string(o->name) + " holds a NUL byte";
     std::string problem = value_problem(*o, value.empty() ? nullptr : value.c_str(), "");
     if (!problem.empty())
         return problem;

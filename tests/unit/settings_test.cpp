@@ -107,6 +107,7 @@ TEST(Settings, EveryProblemNamesTheFileAndTheLine)
          "kavrel.ini:1: the joystick's start button must be a whole number from 1 to 32, as in joy_start 3."},
         {"framelog\n", "g", "kavrel.ini:1: framelog needs the name of a file to write."},
         {"framelog -scale\n", "g", "kavrel.ini:1: framelog needs the name of a file to write, not the option '-scale'."},
+        {std::string("scale 3\0x\n", 10), "g", "kavrel.ini:1: the value of scale holds a NUL byte."},
         {"realspeed yes\n", "g", "kavrel.ini:1: realspeed takes no value."},
         {"sound 1\n", "g", "kavrel.ini:1: sound takes no value."},
         {"board on\n", "g", "kavrel.ini:1: board takes no value."},
