@@ -35,7 +35,7 @@ measure() {
     rm -rf "$WORK/run"
     boardtest_roms "$image" "$WORK/run"
     cd "$WORK/run"
-    "$BIN" invaders -framelog frames.log "$@" >/dev/null 2>&1 &
+    "$BIN" invaders -noini -framelog frames.log "$@" >/dev/null 2>&1 &
     KAVREL_PID=$!
     cd - >/dev/null
     win=$(find_window "$KAVREL_PID" 100)

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "catalogue/driver.h"
 #include "host/canvas.h"
@@ -14,6 +16,7 @@
 #include "host/ending.h"
 #include "host/joystick.h"
 #include "host/options.h"
+#include "host/settings.h"
 
 const char kavrel_version[] = "0.20";
 
@@ -246,6 +249,16 @@ int kavrel_main(int argc, char **argv)
         print_keys();
         exit(1);
     }
+    // From here on the command line is the one the settings files complete.
+    std::vector<std::string> words;
+    if (!read_settings(argc, argv, getenv("XDG_CONFIG_HOME"), getenv("HOME"), words))
+        return 99;
+    std::vector<char *> args;
+    for (std::string &w : words)
+        args.push_back(w.data());
+    args.push_back(nullptr);
+    argc = static_cast<int>(words.size());
+    argv = args.data();
     if (!read_host_options(argc, argv))
         return 99;
 

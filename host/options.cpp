@@ -1,44 +1,178 @@
 #include "host/options.h"
 
+#include <cctype>
+#include <cstring>
+
 #include "host/msdos.h"
 
 HostOptions host_options;
 
 namespace {
 
-// The argument after the option at `position`, or nullptr when the option is last.
-const char *value_after(int position, int argc, char **argv)
+const OptionWord words[] = {
+    {"sound", OptionValue::none, nullptr, nullptr, 0, 0, nullptr, nullptr},
+    {"realspeed", OptionValue::none, &HostOptions::realspeed, nullptr, 0, 0, nullptr, nullptr},
+    {"board", OptionValue::none, &HostOptions::board, nullptr, 0, 0, nullptr, nullptr},
+    {"scale", OptionValue::number, nullptr, &HostOptions::scale, 1, 8,
+     "the scale must be a whole number from 1 to 8", "3"},
+    {"framelog", OptionValue::file, nullptr, nullptr, 0, 0, nullptr, nullptr},
+    // Allegro numbers at most 32 buttons on a joystick.
+    {"joy_coin", OptionValue::number, nullptr, &HostOptions::joy_coin, 1, 32,
+     "the joystick's coin button must be a whole number from 1 to 32", "2"},
+    {"joy_start", OptionValue::number, nullptr, &HostOptions::joy_start, 1, 32,
+     "the joystick's start button must be a whole number from 1 to 32", "3"},
+};
+
+}  // namespace
+
+std::span<const OptionWord> option_words()
 {
-    return position > 0 && position + 1 < argc ? argv[position + 1] : nullptr;
+    return words;
+}
+
+std::string dashed(const OptionWord &o)
+{
+    std::string word("-");
+    return word += o.name;
+}
+
+const OptionWord *find_option_word(std::string_view name)
+{
+    for (const OptionWord &o : option_words())
+        if (name == o.name)
+            return &o;
+    return nullptr;
+}
+
+namespace {
+
+// Digits only, no leading zero, from low to high: "2x", "08", "+3" or "two" are not numbers.
+bool read_number(const char *text, int low, int high, int &n)
+{
+    if (text[0] < '1' || text[0] > '9')
+        return false;
+    long v = 0;
+    for (const char *p = text; *p; p++) {
+        if (*p < '0' || *p > '9')
+            return false;
+        v = v * 10 + (*p - '0');
+        if (v > high)
+            return false;
+    }
+    if (v < low)
+        return false;
+    n = static_cast<int>(v);
+    return true;
+}
+
+std::string capitalised(std::string s)
+{
+    if (!s.empty())
+        s[0] = static_cast<char>(toupper(static_cast<unsigned char>(s[0])));
+    return s;
 }
 
 }  // namespace
 
+std::string value_problem(const OptionWord &o, const char *value, const char *dash)
+{
+    std::string named(dash);
+    named += o.name;
+    switch (o.value) {
+    case OptionValue::none:
+        return value ? named + " takes no value" : "";
+    case OptionValue::number: {
+        int n;
+        if (value && read_number(value, o.low, o.high, n))
+            return "";
+        return std::string(o.must) + ", as in " + named + " " + o.example;
+    }
+    case OptionValue::file:
+        if (!value)
+            return named + " needs the name of a file to write";
+        if (value[0] == '-')
+            return named + " needs the name of a file to write, not the option '" + shown_name(value) + "'";
+        return "";
+    }
+    return "";
+}
+
+std::string shown_name(std::string_view name)
+{
+    constexpr size_t kLongest = 200;
+    std::string shown;
+    for (size_t i = 0, length = 1; i < name.size(); i += length) {
+        const unsigned char c = static_cast<unsigned char>(name[i]);
+        std::string piece;
+        length = 1;
+        if (c == '\n')
+            piece = "\\n";
+        else if (c == '\r')
+            piece = "\\r";
+        else if (c == '\t')
+            piece = "\\t";
+        else if (c < 0x20 || c == 0x7F) {
+            char hex[8];
+            snprintf(hex, sizeof hex, "\\x%02x", c);
+            piece = hex;
+        } else {
+            // A character whole: a UTF-8 lead byte goes with the bytes that continue it.
+            if (c >= 0xC0)
+                while (length < 4 && i + length < name.size() &&
+                       (static_cast<unsigned char>(name[i + length]) & 0xC0) == 0x80)
+                    length++;
+            piece = name.substr(i, length);
+        }
+        if (shown.size() + piece.size() > kLongest)
+            return shown + "...";
+        shown += piece;
+    }
+    return shown;
+}
+
 bool read_host_options(int argc, char **argv)
 {
     host_options = HostOptions{};
-    host_options.realspeed = FindOption("-realspeed", 0, 0, 0, argc, argv) != 0;
-    host_options.board = FindOption("-board", 0, 0, 0, argc, argv) != 0;
+    // Positions as FindOption searches them: 1 to 127.
+    const int searched = argc < 128 ? argc : 128;
+    const char *frame_log = nullptr;
 
-    if (const int at = FindOption("-scale", 0, 0, 0, argc, argv)) {
-        // One digit from 1 to 8 and nothing else: "2x", "08" or "two" are not scales.
-        const char *n = value_after(at, argc, argv);
-        if (!n || n[0] < '1' || n[0] > '8' || n[1] != '\0') {
-            printf("The scale must be a whole number from 1 to 8, as in -scale 3.\r\n");
-            return false;
+    for (const OptionWord &o : option_words()) {
+        if (o.flag) {
+            host_options.*o.flag = FindOption(dashed(o).c_str(), 0, 0, 0, argc, argv) != 0;
+            continue;
         }
-        host_options.scale = n[0] - '0';
+        if (o.value == OptionValue::none)
+            continue;
+        const std::string word = dashed(o);
+        const char *chosen = nullptr;
+        for (int i = 1; i < searched; i++) {
+            if (word != argv[i])
+                continue;
+            const char *value = i + 1 < argc ? argv[i + 1] : nullptr;
+            const std::string problem = value_problem(o, value, "-");
+            if (!problem.empty()) {
+                printf("%s.\r\n", capitalised(problem).c_str());
+                return false;
+            }
+            if (chosen && strcmp(chosen, value) != 0) {
+                printf("%s is given twice with different values: %s and %s.\r\n", word.c_str(),
+                       shown_name(chosen).c_str(), shown_name(value).c_str());
+                return false;
+            }
+            chosen = value;
+        }
+        if (chosen && o.number)
+            read_number(chosen, o.low, o.high, host_options.*o.number);
+        else if (chosen && o.value == OptionValue::file)
+            frame_log = chosen;  // "-framelog", the one file option
     }
 
-    if (const int at = FindOption("-framelog", 0, 0, 0, argc, argv)) {
-        const char *path = value_after(at, argc, argv);
-        if (!path) {
-            printf("-framelog needs the name of a file to write.\r\n");
-            return false;
-        }
-        host_options.frame_log = fopen(path, "w");
+    // Only once every option is known to be good, so that a refused start leaves no file.
+    if (frame_log) {
+        host_options.frame_log = fopen(frame_log, "w");
         if (!host_options.frame_log) {
-            printf("Unable to write the frame log '%s'.\r\n", path);
+            printf("Unable to write the frame log '%s'.\r\n", shown_name(frame_log).c_str());
             return false;
         }
     }

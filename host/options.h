@@ -1,20 +1,65 @@
 // The options that come on top of the game name, "-sound" and "-keys". They are read once at
 // start-up, before any window opens; without them every game runs exactly as it always has.
+// The same words, without the dash, are what a settings file may set (host/settings.h).
 #pragma once
 
 #include <cstdio>
+#include <span>
+#include <string>
+#include <string_view>
 
 struct HostOptions {
     bool realspeed = false;     // "-realspeed": emulated boards run at the arcade machine's pace
-    bool board = false;         // "-board": a game made for another board runs on that board
     int scale = 1;              // "-scale N": the window is 256·N square, N from 1 to 8
     FILE *frame_log = nullptr;  // "-framelog FILE": one line per vertical-blank interrupt served
+    bool board = false;         // "-board": games that have their own board run on it
     int joy_coin = 2;           // "-joy_coin N": the joystick button (from 1) that inserts a coin
-    int joy_start = 3;          // "-joy_start N": the one that presses start
+    int joy_start = 3;          // "-joy_start N": the joystick button that starts a one-player game
 };
 
 extern HostOptions host_options;
 
-// Reads the options from the command line. False, after printing one line saying why, when
-// one of them cannot be used; the program then ends with status 99.
+// How an option takes its value.
+enum class OptionValue {
+    none,    // a flag: named or not
+    number,  // a whole number from `low` to `high`, written without leading zeros
+    file,    // the name of a file to write
+};
+
+// One option, named without its dash. A flag or a number goes straight into its field of
+// HostOptions; "sound" has none (the game lookup reads "-sound" itself), nor has "framelog",
+// whose file is opened once every option has been checked.
+struct OptionWord {
+    const char *name;
+    OptionValue value;
+    bool HostOptions::*flag;
+    int HostOptions::*number;
+    int low, high;
+    const char *must;     // a number's rule: "the scale must be a whole number from 1 to 8"
+    const char *example;  // a good value of a number, for the message: "3"
+};
+
+// Every option a settings file may set: all but "-keys" and "-noini".
+std::span<const OptionWord> option_words();
+
+// The option as the command line has it: "-scale".
+std::string dashed(const OptionWord &o);
+
+// The option of that name (without the dash), or nullptr.
+const OptionWord *find_option_word(std::string_view name);
+
+// What is wrong with `value` (nullptr: there is none) as the value of option `o`, as the end of
+// a sentence naming the option with `dash` before it: "-framelog needs the name of a file to
+// write". Empty when the value is fine. A file's name cannot start with a dash, so that an
+// option word after "-framelog" is never taken for its file (./-name is such a file).
+std::string value_problem(const OptionWord &o, const char *value, const char *dash);
+
+// A name (a file's, a value) as a message may show it: control characters written as escapes
+// (\n, \t, \x1b, ...), whole characters only, and no more than 200 bytes of them, followed by
+// "..." when cut, so that every message stays one line of a sane length.
+std::string shown_name(std::string_view name);
+
+// Reads the options from the command line: each option at most once, or again with the same
+// value. False, after printing one line saying why, when one of them cannot be used; the
+// program then ends with status 99.
 bool read_host_options(int argc, char **argv);

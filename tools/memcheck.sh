@@ -66,7 +66,7 @@ run() {  # run NAME: the ROM files are already in $WORK/NAME/roms/invaders
     name=$1
     cd "$WORK/$name"
     valgrind --tool=memcheck --error-limit=no --show-error-list=yes --fullpath-after= \
-        --log-file="$WORK/$name.log" "$BIN" invaders >"$WORK/$name.out" 2>/dev/null &
+        --log-file="$WORK/$name.log" "$BIN" invaders -noini >"$WORK/$name.out" 2>/dev/null &
     KAVREL_PID=$!
     WIN=$(find_window "$KAVREL_PID" 600)
     if [ -z "$WIN" ]; then

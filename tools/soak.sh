@@ -26,7 +26,7 @@ boardtest_roms "$ROM" "$WORK"
 start_xvfb
 
 cd "$WORK"
-"$BIN" invaders >"$WORK/out.txt" 2>/dev/null &
+"$BIN" invaders -noini >"$WORK/out.txt" 2>/dev/null &
 KAVREL_PID=$!
 WIN=$(find_window "$KAVREL_PID" 100)
 [ -n "$WIN" ] || { echo "soak: no window"; exit 1; }

@@ -216,9 +216,12 @@ std::vector<std::string> WorkDir::list(const std::string &prefix) const
 }
 
 Kavrel::Kavrel(const WorkDir &dir, const std::vector<std::string> &args, const XServer *x,
-               const std::string &display_override)
+               const std::string &display_override, const std::string &config_home)
     : x_(x)
 {
+    const std::string home = home_.path();
+    const std::string config = config_home.empty() ? home + "/.config" : config_home;
+    fs::create_directories(home + "/.config");
     int out[2], err[2];
     if (pipe(out) != 0 || pipe(err) != 0)
         throw std::runtime_error("pipe");
@@ -244,6 +247,8 @@ Kavrel::Kavrel(const WorkDir &dir, const std::vector<std::string> &args, const X
             setenv("DISPLAY", x->display().c_str(), 1);
         else
             unsetenv("DISPLAY");
+        setenv("HOME", home.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
         std::vector<char *> argv;
         std::string bin = KAVREL_BIN;
         argv.push_back(bin.data());
@@ -519,9 +524,9 @@ int bit_display(const Image &img, int byte_row)
 }
 
 Run run(const WorkDir &dir, const std::vector<std::string> &args, const XServer *x, int timeout_ms,
-        const std::string &display_override)
+        const std::string &display_override, const std::string &config_home)
 {
-    Kavrel k(dir, args, x, display_override);
+    Kavrel k(dir, args, x, display_override, config_home);
     Run r;
     r.exit = k.wait(timeout_ms);
     r.out = k.output();

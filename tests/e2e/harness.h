@@ -99,12 +99,15 @@ struct Exit {
 
 // The real build/kavrel with the given arguments. With no X server, DISPLAY is unset. Core
 // files are allowed (as large as the system lets them be), so that a crash leaves one in the
-// working directory.
+// working directory. HOME and XDG_CONFIG_HOME name an empty directory of the program's own,
+// removed with it, so that the settings file of whoever runs the tests never reaches it.
 class Kavrel {
 public:
-    // display_override, when given, is put into DISPLAY instead of the server's name.
+    // display_override, when given, is put into DISPLAY instead of the server's name;
+    // config_home, when given, into XDG_CONFIG_HOME (the user's settings file is then
+    // config_home/kavrel/kavrel.ini).
     Kavrel(const WorkDir &dir, const std::vector<std::string> &args, const XServer *x,
-           const std::string &display_override = "");
+           const std::string &display_override = "", const std::string &config_home = "");
     ~Kavrel();
     Kavrel(const Kavrel &) = delete;
     Kavrel &operator=(const Kavrel &) = delete;
@@ -127,6 +130,7 @@ public:
 
 private:
     const XServer *x_;
+    WorkDir home_;  // HOME, with an empty .config for XDG_CONFIG_HOME
     std::string window_;
     pid_t pid_ = -1;
     int out_fd_ = -1, err_fd_ = -1;
@@ -143,7 +147,8 @@ struct Run {
     std::string out;
 };
 Run run(const WorkDir &dir, const std::vector<std::string> &args, const XServer *x,
-        int timeout_ms = 15000, const std::string &display_override = "");
+        int timeout_ms = 15000, const std::string &display_override = "",
+        const std::string &config_home = "");
 
 void sleep_ms(int ms);
 

@@ -35,10 +35,6 @@ const std::string kKeys =
     "  F6              Load State\r\n"
     "  F12             Save Screenshot\r\n";
 
-const std::string kNoWindow =
-    "Unable to open the game window: no graphics display is available (is DISPLAY set to a "
-    "running X server?)\r\n";
-
 void expect_exit(const Run &r, int status, const std::string &out)
 {
     EXPECT_TRUE(r.exit.exited) << "signal " << r.exit.signal << (r.exit.timed_out ? " (timed out)" : "");

@@ -12,4 +12,9 @@ inline const std::string kBanner =
     "  6502 core written by the Kavrel developers\r\n"
     "\r\n";
 
+// Started without an X display.
+inline const std::string kNoWindow =
+    "Unable to open the game window: no graphics display is available (is DISPLAY set to a "
+    "running X server?)\r\n";
+
 }  // namespace e2e

@@ -1,6 +1,7 @@
 // Command-line options and the palette helper.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -10,23 +11,21 @@
 
 namespace {
 
-struct Args {
-    std::vector<std::string> words;
-    std::vector<char *> argv;
-    explicit Args(std::vector<std::string> w) : words(std::move(w))
-    {
-        for (auto &s : words)
-            argv.push_back(s.data());
-        argv.push_back(nullptr);
-    }
-    int argc() const { return static_cast<int>(words.size()); }
-    char **v() { return argv.data(); }
-};
-
 void clear_marks()
 {
     for (int &m : t)
         m = 0;
+}
+
+// read_host_options on a fresh command line, and what it printed.
+bool read_options(const std::vector<std::string> &words, std::string &printed)
+{
+    Args a(words);
+    clear_marks();
+    ::testing::internal::CaptureStdout();
+    const bool ok = read_host_options(a.argc(), a.v());
+    printed = ::testing::internal::GetCapturedStdout();
+    return ok;
 }
 
 TEST(FindOption, PlainModeReturnsFirstPositionAndMarksIt)
@@ -131,11 +130,8 @@ TEST(HostOptions, ReadFromAnywhereOnTheCommandLineAndBadValuesRefused)
          "Unable to write the frame log '/nonexistent/frames.log'.\r\n"},
     };
     for (const Case &c : cases) {
-        Args a(c.words);
-        clear_marks();
-        ::testing::internal::CaptureStdout();
-        const bool ok = read_host_options(a.argc(), a.v());
-        const std::string printed = ::testing::internal::GetCapturedStdout();
+        std::string printed;
+        const bool ok = read_options(c.words, printed);
         SCOPED_TRACE(c.words.back());
         EXPECT_EQ(ok, c.ok);
         EXPECT_EQ(printed, c.printed);
@@ -146,6 +142,110 @@ TEST(HostOptions, ReadFromAnywhereOnTheCommandLineAndBadValuesRefused)
     }
     host_options = HostOptions{};
     clear_marks();
+}
+
+// Every option once, or again with the same value; a value that is itself an option is no value.
+TEST(HostOptions, OptionsGivenTwiceDifferentlyOrWithoutTheirValueAreRefused)
+{
+    TempDir dir(true);  // frame logs are written here
+    const std::string kBadScale = "The scale must be a whole number from 1 to 8, as in -scale 3.\r\n";
+    struct Case {
+        std::vector<std::string> words;
+        std::string printed;  // empty: accepted
+        HostOptions expected;
+        const char *frame_log;  // the file written, if any
+    };
+    const auto with = [](auto field, auto value) {
+        HostOptions o;
+        o.*field = value;
+        return o;
+    };
+    const Case cases[] = {
+        {{"kavrel", "g", "-scale", "3", "-scale", "9"}, kBadScale, {}, nullptr},
+        {{"kavrel", "g", "-scale", "9", "-scale", "3"}, kBadScale, {}, nullptr},
+        {{"kavrel", "g", "-scale", "3", "-scale", "4"}, "-scale is given twice with different values: 3 and 4.\r\n",
+         {}, nullptr},
+        {{"kavrel", "g", "-scale", "3", "-sound", "-scale", "3"}, "", with(&HostOptions::scale, 3), nullptr},
+        {{"kavrel", "g", "-framelog", "-scale", "3"},
+         "-framelog needs the name of a file to write, not the option '-scale'.\r\n", {}, nullptr},
+        {{"kavrel", "g", "-framelog", "-"}, "-framelog needs the name of a file to write, not the option '-'.\r\n",
+         {}, nullptr},
+        {{"kavrel", "g", "-framelog", "a.log", "-framelog", "b.log"},
+         "-framelog is given twice with different values: a.log and b.log.\r\n", {}, nullptr},
+        {{"kavrel", "g", "-framelog", "a\nb", "-framelog", "b.log"},
+         "-framelog is given twice with different values: a\\nb and b.log.\r\n", {}, nullptr},
+        // Nothing is written when another option is refused.
+        {{"kavrel", "g", "-framelog", "c.log", "-scale", "0"}, kBadScale, {}, nullptr},
+        {{"kavrel", "g", "-framelog", "./-d.log", "-framelog", "./-d.log"}, "", {}, "-d.log"},
+        {{"kavrel", "g", "-board"}, "", with(&HostOptions::board, true), nullptr},
+        {{"kavrel", "g", "-joy_coin", "32"}, "", with(&HostOptions::joy_coin, 32), nullptr},
+        {{"kavrel", "g", "-joy_start", "1", "-joy_start", "1"}, "", with(&HostOptions::joy_start, 1), nullptr},
+        {{"kavrel", "g", "-joy_start", "33"},
+         "The joystick's start button must be a whole number from 1 to 32, as in -joy_start 3.\r\n", {}, nullptr},
+        {{"kavrel", "g", "-joy_coin", "-board"},
+         "The joystick's coin button must be a whole number from 1 to 32, as in -joy_coin 2.\r\n", {}, nullptr},
+        {{"kavrel", "g", "-joy_coin", "1", "-joy_coin", "01"},
+         "The joystick's coin button must be a whole number from 1 to 32, as in -joy_coin 2.\r\n", {}, nullptr},
+        {{"kavrel", "g", "-joy_coin"},
+         "The joystick's coin button must be a whole number from 1 to 32, as in -joy_coin 2.\r\n", {}, nullptr},
+    };
+    for (const Case &c : cases) {
+        std::string printed;
+        const bool ok = read_options(c.words, printed);
+        std::string trace;
+        for (const std::string &w : c.words)
+            trace += w + " ";
+        SCOPED_TRACE(trace);
+        EXPECT_EQ(ok, c.printed.empty());
+        EXPECT_EQ(printed, c.printed);
+        if (ok) {
+            EXPECT_EQ(host_options.scale, c.expected.scale);
+            EXPECT_EQ(host_options.realspeed, c.expected.realspeed);
+            EXPECT_EQ(host_options.board, c.expected.board);
+            EXPECT_EQ(host_options.joy_coin, c.expected.joy_coin);
+            EXPECT_EQ(host_options.joy_start, c.expected.joy_start);
+            EXPECT_EQ(host_options.frame_log != nullptr, c.frame_log != nullptr);
+        }
+        if (host_options.frame_log)
+            fclose(host_options.frame_log);
+        host_options = HostOptions{};
+        // The only file in the directory is the log of an accepted start.
+        std::vector<std::string> files;
+        for (const auto &e : std::filesystem::directory_iterator(dir.path()))
+            files.push_back(e.path().filename().string());
+        EXPECT_EQ(files, c.frame_log ? std::vector<std::string>{c.frame_log} : std::vector<std::string>{});
+        for (const std::string &f : files)
+            std::filesystem::remove(dir.path() + "/" + f);
+    }
+    clear_marks();
+}
+
+TEST(ShownName, ControlCharactersEscapedAndLongNamesCut)
+{
+    const std::string e_acute = "\xC3\xA9";  // two bytes of UTF-8
+    struct Case {
+        std::string name, shown;
+    };
+    const Case cases[] = {
+        {"roms/invaders.zip", "roms/invaders.zip"},
+        {"", ""},
+        {"a\nb\rc\td", "a\\nb\\rc\\td"},
+        {std::string("nul\0x", 5) + "\x1b[2J\x7f", "nul\\x00x\\x1b[2J\\x7f"},
+        {"caf" + e_acute + " \\ 'q'", "caf" + e_acute + " \\ 'q'"},
+        {std::string(200, 'a'), std::string(200, 'a')},
+        {std::string(201, 'a'), std::string(200, 'a') + "..."},
+        {std::string(60000, '\n'), [] {
+             std::string s;
+             for (int i = 0; i < 100; i++)
+                 s += "\\n";
+             return s + "...";
+         }()},
+        // A character that would straddle the cut is left out whole.
+        {std::string(199, 'a') + e_acute + "b", std::string(199, 'a') + "..."},
+        {std::string(198, 'a') + e_acute + "b", std::string(198, 'a') + e_acute + "..."},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(shown_name(c.name), c.shown) << c.name.size() << " bytes";
 }
 
 TEST(Pal, ScalesEightBitComponentsToSixBits)

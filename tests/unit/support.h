@@ -5,6 +5,8 @@
 #include <allegro.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 // Clears key[] and the screen; call at the start of a test that uses them.
 void reset_allegro_state();
@@ -24,4 +26,18 @@ public:
 private:
     std::string path_;
     std::string old_cwd_;
+};
+
+// A command line for the functions that take argc and argv: words[0] is the program's name.
+struct Args {
+    std::vector<std::string> words;
+    std::vector<char *> argv;
+    explicit Args(std::vector<std::string> w) : words(std::move(w))
+    {
+        for (auto &s : words)
+            argv.push_back(s.data());
+        argv.push_back(nullptr);
+    }
+    int argc() const { return static_cast<int>(words.size()); }
+    char **v() { return argv.data(); }
 };

@@ -1,0 +1,239 @@
+#include "host/settings.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <map>
+
+#include "host/msdos.h"
+#include "host/options.h"
+
+std::string user_settings_path(const char *xdg_config_home, const char *home)
+{
+    // An absolute directory without its trailing slashes ("/" becomes "").
+    auto directory = [](const char *d) {
+        std::string s = d;
+        while (!s.empty() && s.back() == '/')
+            s.pop_back();
+        return s;
+    };
+    if (xdg_config_home && xdg_config_home[0] == '/')
+        return directory(xdg_config_home) + "/kavrel/kavrel.ini";
+    if (home && home[0] == '/')
+        return directory(home) + "/.config/kavrel/kavrel.ini";
+    return "";
+}
+
+std::string load_settings_file(const std::string &path, bool &found, std::string &text)
+{
+    found = false;
+    text.clear();
+    const std::string shown = shown_name(path);
+    auto unreadable = [&shown](int error) { return shown + ": unable to read it: " + strerror(error) + "."; };
+
+    // Looked at before it is opened, so that a FIFO or a device is never opened at all.
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return "";
+        return unreadable(errno);
+    }
+    found = true;
+    if (!S_ISREG(st.st_mode))
+        return shown + ": not a regular file.";
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return unreadable(errno);
+    std::string problem;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))  // replaced since it was looked at
+        problem = shown + ": not a regular file.";
+    char chunk[65536];
+    while (problem.empty()) {
+        const ssize_t n = read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            problem = unreadable(errno);
+        else if (n == 0)
+            break;
+        else if (text.size() + static_cast<size_t>(n) > static_cast<size_t>(kLargestSettingsFile))
+            problem = shown + ": larger than " + std::to_string(kLargestSettingsFile / 1024) + " KiB.";
+        else
+            text.append(chunk, static_cast<size_t>(n));
+    }
+    close(fd);
+    if (!problem.empty())
+        text.clear();
+    return problem;
+}
+
+namespace {
+
+bool blank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
+
+std::string_view trimmed(std::string_view s)
+{
+    while (!s.empty() && blank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && blank(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+// A value a file gives one option in one part of the file, and the line it is on.
+struct Given {
+    std::string value;
+    int line;
+};
+
+// What one part of a file (the lines before any section, or one game's section) sets.
+using Part = std::map<std::string, Given>;
+
+// A section header's game name, or "" when the header is malformed.
+std::string_view section_name(std::string_view line)
+{
+    if (line.size() < 2 || line.back() != ']')
+        return "";
+    const std::string_view name = trimmed(line.substr(1, line.size() - 2));
+    for (char c : name)
+        if (blank(c) || c == '[' || c == ']')
+            return "";
+    return name;
+}
+
+// The problem of one option line, or "" when it is fine; what it sets goes into `part`.
+std::string read_line(std::string_view line, int number, Part &part)
+{
+    size_t end = 0;
+    while (end < line.size() && !blank(line[end]))
+        end++;
+    const std::string word(line.substr(0, end));
+    const std::string value(trimmed(line.substr(end)));
+
+    const OptionWord *o = find_option_word(word);
+    if (!o) {
+        const bool with_dash = word.size() > 1 && word[0] == '-' && find_option_word(std::string_view(word).substr(1));
+        return "unknown option '" + shown_name(word) + "'" + (with_dash ? " (options are written without the dash)" : "");
+    }
+    if (value.find('\0') != std::string::npos)  // the command line could not carry it
+        return "the value of " + std::string(o->name) + " holds a NUL byte";
+    std::string problem = value_problem(*o, value.empty() ? nullptr : value.c_str(), "");
+    if (!problem.empty())
+        return problem;
+
+    const auto [earlier, first] = part.try_emplace(o->name, Given{value, number});
+    if (!first && earlier->second.value != value)
+        return std::string(o->name) + " is given twice with different values: " + shown_name(earlier->second.value) +
+               " (line " + std::to_string(earlier->second.line) + ") and " + shown_name(value) + " (line " +
+               std::to_string(number) + ")";
+    return "";
+}
+
+}  // namespace
+
+std::string parse_settings(std::string_view text, const std::string &name, std::string_view game,
+                           std::vector<Setting> &settings)
+{
+    settings.clear();
+    if (text.substr(0, 3) == "\xEF\xBB\xBF")  // the byte order mark some editors write
+        text.remove_prefix(3);
+
+    Part outside;                      // the lines before any section
+    std::map<std::string, Part> sections;
+    Part *part = &outside;
+    int number = 0;
+    while (!text.empty()) {
+        number++;
+        const size_t end = text.find('\n');
+        const std::string_view line = trimmed(text.substr(0, end));
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        if (line.empty() || line[0] == '#')
+            continue;
+
+        std::string problem;
+        if (line[0] == '[') {
+            const std::string_view game_name = section_name(line);
+            if (game_name.empty())
+                problem = "a section starts with a game's name in brackets, as in [invaders], not '" +
+                          shown_name(line) + "'";
+            else
+                part = &sections[std::string(game_name)];
+        } else {
+            problem = read_line(line, number, *part);
+        }
+        if (!problem.empty())
+            return shown_name(name) + ":" + std::to_string(number) + ": " + problem + ".";
+    }
+
+    const auto own = sections.find(std::string(game));
+    for (const OptionWord &o : option_words()) {
+        const Given *given = nullptr;
+        if (own != sections.end() && own->second.count(o.name))
+            given = &own->second.at(o.name);
+        else if (outside.count(o.name))
+            given = &outside.at(o.name);
+        if (given)
+            settings.push_back({o.name, given->value});
+    }
+    return "";
+}
+
+std::vector<std::string> with_settings(int argc, char **argv, const std::vector<std::vector<Setting>> &files)
+{
+    std::vector<std::string> words(argv, argv + argc);
+    for (const OptionWord &o : option_words()) {
+        const std::string word = dashed(o);
+        if (FindOption(word.c_str(), 0, 0, 0, argc, argv))
+            continue;  // the command line's own, whatever the files say
+        for (const std::vector<Setting> &file : files) {
+            auto s = file.begin();
+            while (s != file.end() && s->option != o.name)
+                ++s;
+            if (s == file.end())
+                continue;
+            words.push_back(word);
+            if (o.value != OptionValue::none)
+                words.push_back(s->value);
+            break;
+        }
+    }
+    return words;
+}
+
+bool read_settings(int argc, char **argv, const char *xdg_config_home, const char *home,
+                   std::vector<std::string> &words)
+{
+    if (FindOption("-noini", 0, 0, 0, argc, argv)) {
+        words.assign(argv, argv + argc);
+        return true;
+    }
+    const std::string_view game = argc > 1 ? argv[1] : "";
+    std::vector<std::string> paths = {kWorkingSettingsFile};
+    const std::string user = user_settings_path(xdg_config_home, home);
+    if (!user.empty())
+        paths.push_back(user);
+
+    std::vector<std::vector<Setting>> files;
+    for (const std::string &path : paths) {
+        bool found;
+        std::string text;
+        std::string problem = load_settings_file(path, found, text);
+        std::vector<Setting> settings;
+        if (problem.empty() && found)
+            problem = parse_settings(text, path, game, settings);
+        if (!problem.empty()) {
+            printf("%s\r\n", problem.c_str());
+            return false;
+        }
+        files.push_back(std::move(settings));
+    }
+    words = with_settings(argc, argv, files);
+    return true;
+}

@@ -1,0 +1,186 @@
+// The settings files ("kavrel.ini" in the working directory, kavrel/kavrel.ini under
+// XDG_CONFIG_HOME) and the options refused before a window opens.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "harness.h"
+#include "texts.h"
+
+using namespace e2e;
+
+namespace {
+
+const std::string kBadScale = "The scale must be a whole number from 1 to 8, as in -scale 3.\r\n";
+
+void expect_exit(const Run &r, int status, const std::string &out)
+{
+    EXPECT_TRUE(r.exit.exited) << "signal " << r.exit.signal << (r.exit.timed_out ? " (timed out)" : "");
+    EXPECT_EQ(r.exit.status, status);
+    EXPECT_EQ(r.out, out);
+}
+
+// A working directory and a configuration directory (XDG_CONFIG_HOME) with the settings files
+// given, none where the text is empty.
+struct Places {
+    WorkDir dir, config;
+    Places(const std::string &working_file, const std::string &user_file)
+    {
+        if (!working_file.empty())
+            dir.write("kavrel.ini", working_file);
+        if (!user_file.empty())
+            config.write("kavrel/kavrel.ini", user_file);
+    }
+};
+
+TEST(Settings, TheWindowsScaleComesFromTheCommandLineThenTheWorkingDirectorysFileThenTheUsers)
+{
+    XServer x{1024, 1024};
+    struct Case {
+        const char *what;
+        std::string working_file;  // empty: none
+        std::string user_file;
+        std::vector<std::string> args;
+        int width;
+    };
+    const Case cases[] = {
+        {"no file", "", "", {"pong"}, 256},
+        {"scale 2 in the working directory", "scale 2\n", "", {"pong"}, 512},
+        {"scale 3 in the user's file", "", "scale 3\n", {"pong"}, 768},
+        {"the working directory's file over the user's", "scale 2\n", "scale 3\n", {"pong"}, 512},
+        {"the command line over both", "scale 2\n", "scale 3\n", {"pong", "-scale", "1"}, 256},
+        {"the same value twice on the command line", "", "", {"pong", "-scale", "2", "-scale", "2"}, 512},
+        {"-noini", "scale 2\n", "scale 3\n", {"pong", "-noini"}, 256},
+        {"the game's section", "scale 1\n[pong]\nscale 2\n", "", {"pong"}, 512},
+        {"another game's section", "[invaders]\nscale 2\n", "", {"pong"}, 256},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const Places p(c.working_file, c.user_file);
+        Kavrel k(p.dir, c.args, &x, "", p.config.path());
+        ASSERT_TRUE(k.wait_window()) << k.output() << k.errors();
+        // pong's waiting screen; the window is gone with the program at the end of the case.
+        const Image img = wait_screen(k, [&c](const Image &i) { return i.width == c.width; });
+        EXPECT_EQ(img.width, c.width);
+        EXPECT_EQ(img.height, c.width);
+    }
+}
+
+// The frames an emulated board served, one line each in the frame log, per second.
+double frame_rate(const std::string &log)
+{
+    std::istringstream in(log);
+    long long first = -1, last = -1, lines = 0;
+    for (long long us; in >> us; lines++) {
+        if (first < 0)
+            first = us;
+        last = us;
+    }
+    return lines > 1 && last > first ? (lines - 1) * 1e6 / static_cast<double>(last - first) : 0;
+}
+
+TEST(Settings, RealspeedInTheInvadersSectionPacesInvadersAndNoOtherGame)
+{
+    XServer x;
+    WorkDir dir;
+    // The board test program as the invaders set and as the set of another board game.
+    const std::string image = install_board_program(dir, KAVREL_BOARDTEST_BIN);
+    const char *other[] = {"kavrel/1.u36", "kavrel/2.u35", "kavrel/3.u34", "kavrel/4.u33"};
+    for (int i = 0; i < 4; i++)
+        dir.write(std::string("roms/") + other[i], image.substr(i * 0x800, 0x800));
+    dir.write("kavrel.ini", "# the arcade's own pace for this one\n[invaders]\nrealspeed\n");
+
+    constexpr double kFramesPerSecond = 1996800.0 / 33536;  // 59.54
+    for (const char *game : {"invaders", "kavrel"}) {
+        SCOPED_TRACE(game);
+        const std::string log = std::string(game) + ".log";
+        Kavrel k(dir, {game, "-framelog", log}, &x);
+        ASSERT_TRUE(k.wait_window()) << k.output() << k.errors();
+        sleep_ms(1500);
+        k.hold_key("Escape");
+        const Exit e = k.wait(10000);
+        EXPECT_TRUE(e.exited);
+        EXPECT_EQ(e.status, 0);
+        EXPECT_EQ(k.output(), kBanner);
+
+        const double rate = frame_rate(dir.read(log));
+        if (std::string(game) == "invaders") {
+            // Paced: never ahead of the clock; a busy machine may lose frames.
+            EXPECT_LT(rate, kFramesPerSecond * 1.1) << rate;
+            EXPECT_GT(rate, kFramesPerSecond * 0.5) << rate;
+        } else {
+            // As fast as the host allows: many times the arcade's rate.
+            EXPECT_GT(rate, kFramesPerSecond * 3) << rate;
+        }
+    }
+}
+
+TEST(Settings, ABadFileEndsTheStartWithItsLineBeforeAnyWindowUnlessNoini)
+{
+    XServer x;
+    struct Case {
+        const char *what;
+        std::string working_file;
+        std::string user_file;
+        std::string message;  // "%u" stands for the user's file
+    };
+    const Case cases[] = {
+        {"an unknown option", "scale 2\n\nfullscreen\n", "", "kavrel.ini:3: unknown option 'fullscreen'.\r\n"},
+        {"a bad value in another game's section", "[seawolf]\nscale 12\n", "",
+         "kavrel.ini:2: the scale must be a whole number from 1 to 8, as in scale 3.\r\n"},
+        {"a flag with a value", "", "sound on\n", "%u:1: sound takes no value.\r\n"},
+        {"a value given twice", "", "scale 2\nscale 3\n",
+         "%u:2: scale is given twice with different values: 2 (line 1) and 3 (line 2).\r\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const Places p(c.working_file, c.user_file);
+        const WorkDir &dir = p.dir;
+        const std::string config = p.config.path();
+        std::string message = c.message;
+        if (message.rfind("%u", 0) == 0)
+            message.replace(0, 2, config + "/kavrel/kavrel.ini");
+
+        // With a display: status 99 and the one line.
+        expect_exit(run(dir, {"pong"}, &x, 15000, "", config), 99, message);
+        // Without one: the same line, so the file is read before a window is tried.
+        expect_exit(run(dir, {"invaders"}, nullptr, 15000, "", config), 99, message);
+        // -noini: the files are not read and the game starts.
+        expect_exit(run(dir, {"pong", "-noini"}, nullptr, 15000, "", config), 99, kNoWindow);
+        Kavrel k(dir, {"pong", "-noini"}, &x, "", config);
+        EXPECT_TRUE(k.wait_window()) << k.output() << k.errors();
+    }
+
+    // A directory in the place of the file.
+    WorkDir dir;
+    dir.write("kavrel.ini/x", "");
+    expect_exit(run(dir, {"pong"}, nullptr), 99, "kavrel.ini: not a regular file.\r\n");
+    expect_exit(run(dir, {"pong", "-noini"}, nullptr), 99, kNoWindow);
+}
+
+TEST(Options, GivenTwiceDifferentlyOrWithAnOptionForTheirValueRefusedBeforeAnyWindow)
+{
+    WorkDir dir;
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"invaders", "-scale", "3", "-scale", "9"}, kBadScale},
+        {{"invaders", "-scale", "3", "-scale", "4"}, "-scale is given twice with different values: 3 and 4.\r\n"},
+        {{"invaders", "-scale", "-realspeed"}, kBadScale},
+        {{"invaders", "-framelog", "-scale", "3"},
+         "-framelog needs the name of a file to write, not the option '-scale'.\r\n"},
+        {{"invaders", "-framelog", "a.log", "-framelog", "b.log"},
+         "-framelog is given twice with different values: a.log and b.log.\r\n"},
+        {{"invaders", "-framelog"}, "-framelog needs the name of a file to write.\r\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.args.back());
+        expect_exit(run(dir, c.args, nullptr), 99, c.message);
+    }
+    // No frame log was begun under any name.
+    EXPECT_EQ(dir.list(""), std::vector<std::string>{});
+}
+
+}  // namespace
