@@ -83,8 +83,8 @@ TEST(Settings, RealspeedInTheInvadersSectionPacesInvadersAndNoOtherGame)
 {
     XServer x;
     WorkDir dir;
-    // The board test program as the invaders set and as the set of another board game.
-    const std::string image = install_board_program(dir, KAVREL_BOARDTEST_BIN);
+    // The speed test program as the invaders set and as the set of another board game.
+    const std::string image = install_board_program(dir, KAVREL_SPEEDTEST_BIN);
     const char *other[] = {"kavrel/1.u36", "kavrel/2.u35", "kavrel/3.u34", "kavrel/4.u33"};
     for (int i = 0; i < 4; i++)
         dir.write(std::string("roms/") + other[i], image.substr(i * 0x800, 0x800));
@@ -109,8 +109,9 @@ TEST(Settings, RealspeedInTheInvadersSectionPacesInvadersAndNoOtherGame)
             EXPECT_LT(rate, kFramesPerSecond * 1.1) << rate;
             EXPECT_GT(rate, kFramesPerSecond * 0.5) << rate;
         } else {
-            // As fast as the host allows: many times the arcade's rate.
-            EXPECT_GT(rate, kFramesPerSecond * 3) << rate;
+            // As fast as the host allows: ahead of the clock, which a paced game never is (many
+            // times the arcade's rate on a quiet machine, less on a busy one).
+            EXPECT_GT(rate, kFramesPerSecond * 1.5) << rate;
         }
     }
 }
