@@ -26,6 +26,9 @@ bool load(const char *path, const char *tool);
 // about that many instructions.
 Z80Regs prepare(bool echo, uint64_t instruction_budget = 0);
 
+// The direct-memory table to run the core with (all of memory is plain).
+const Z80Memory *direct();
+
 // After the run: whether it ended by warm boot, and the instructions executed.
 bool warm_boot();
 uint64_t executed();

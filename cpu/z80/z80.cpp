@@ -50,26 +50,43 @@ Z80_INLINE void spend(int cycles)
 
 // ---------------------------------------------------------------------------------------------
 // Bus. The loop caches the record's four access operations at entry (the record does not
-// change while a game runs); every access still calls them.
+// change while a game runs), with the run's direct-memory table: a memory access to a page the
+// table names is a plain array access, every other access calls the driver's operation.
+
+const Z80Memory all_through_driver{};
 
 struct Bus {
     uint8_t (*rdmem)(uint16_t);
     void (*wrmem)(uint16_t, uint8_t);
     uint8_t (*doin)(uint8_t);
     void (*doout)(uint8_t, uint8_t);
+    const Z80Memory *direct = &all_through_driver;
 };
 Bus bus;
 
-void load_bus()
+void load_bus(const Z80Memory *memory = nullptr)
 {
     bus.rdmem = driver->rdmem;
     bus.wrmem = driver->wrmem;
     bus.doin = driver->doin;
     bus.doout = driver->doout;
+    bus.direct = memory ? memory : &all_through_driver;
 }
 
-Z80_INLINE uint8_t rd(uint16_t a) { return bus.rdmem(a); }
-Z80_INLINE void wr(uint16_t a, uint8_t v) { bus.wrmem(a, v); }
+Z80_INLINE uint8_t rd(uint16_t a)
+{
+    if (const uint8_t *page = bus.direct->read[a >> 8]) [[likely]]
+        return page[a & 0xFF];
+    return bus.rdmem(a);
+}
+
+Z80_INLINE void wr(uint16_t a, uint8_t v)
+{
+    if (uint8_t *page = bus.direct->write[a >> 8]) [[likely]]
+        page[a & 0xFF] = v;
+    else
+        bus.wrmem(a, v);
+}
 Z80_INLINE uint8_t in(uint8_t port) { return bus.doin(port); }
 Z80_INLINE void out(uint8_t port, uint8_t v) { bus.doout(port, v); }
 
@@ -1147,17 +1164,17 @@ void ResetZ80(Z80Regs *regs)
     regs->SP.W = 0xF000;
 }
 
-uint16_t Z80(Z80Regs regs)
+uint16_t Z80(Z80Regs regs, const Z80Memory *memory)
 {
     R = regs;
     CPURunning = 1;
     ICount = IPeriod;
     IFlag.store(0, std::memory_order_relaxed);
-    load_bus();
+    load_bus(memory);
     return run<Timing::Instructions>();
 }
 
-uint16_t Z80Cycles(Z80Regs regs, int32_t until_event, int32_t (*event)())
+uint16_t Z80Cycles(Z80Regs regs, int32_t until_event, int32_t (*event)(), const Z80Memory *memory)
 {
     R = regs;
     CPURunning = 1;
@@ -1165,7 +1182,7 @@ uint16_t Z80Cycles(Z80Regs regs, int32_t until_event, int32_t (*event)())
     IFlag.store(0, std::memory_order_relaxed);
     IHeld = VECTOR_NONE;
     clock_event = event;
-    load_bus();
+    load_bus(memory);
     return run<Timing::Cycles>();
 }
 

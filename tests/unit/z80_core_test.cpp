@@ -80,6 +80,39 @@ TEST(Z80Loop, ResetThenRunFetchesFromZeroAndPushesBelowF000)
     EXPECT_EQ(R.PC.W, 0x0008);
 }
 
+TEST(Z80Loop, DirectPagesAreAccessedWithoutTheDriverAndOnlyForThatRun)
+{
+    Z80Machine m;
+    m.load_code({0x3A, 0x00, 0x50,   // LD A,(5000h)   driver
+                 0x32, 0x00, 0x40,   // LD (4000h),A   direct write page
+                 0x32, 0x00, 0x41,   // LD (4100h),A   driver
+                 0x3A, 0x00, 0x42,   // LD A,(4200h)   direct read page
+                 0x32, 0x01, 0x41,   // LD (4101h),A   driver
+                 0xED, 0xFE});
+    m.mem[0x5000] = 0x33;
+    m.mem[0x4200] = 0x11;
+    m.on_patch = [](Z80Regs *) { CPURunning = 0; };
+    uint8_t read_page[256] = {0x77};
+    uint8_t write_page[256] = {};
+    Z80Memory table{};
+    table.read[0x01] = m.mem.data() + 0x0100;  // the program
+    table.read[0x42] = read_page;
+    table.write[0x40] = write_page;
+
+    Z80(m.regs, &table);
+    EXPECT_EQ(R.PC.W, 0x0111);
+    EXPECT_EQ(m.log, (std::vector<BusEvent>{Rd(0x5000, 0x33), Wr(0x4100, 0x33), Wr(0x4101, 0x77)}));
+    EXPECT_EQ(write_page[0], 0x33);
+    EXPECT_EQ(m.mem[0x4000], 0x00);
+
+    // The next run without a table goes through the driver again.
+    m.log.clear();
+    Z80(m.regs);
+    EXPECT_EQ(m.log.size(), 5 * (3 + 1) + 2u);  // every fetch and access, and ED FE
+    EXPECT_EQ(m.mem[0x4000], 0x33);
+    EXPECT_EQ(m.mem[0x4101], 0x11);
+}
+
 TEST(Z80Loop, TickAfterEvery10001Instructions)
 {
     Z80Machine m;  // memory full of NOPs: one read per instruction
