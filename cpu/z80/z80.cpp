@@ -136,6 +136,12 @@ constexpr uint8_t KEEP_SZP = S_FLAG | Z_FLAG | P_FLAG | 0x28;  // H, N and C rec
 bool tick_and_poll(bool tick_due);
 bool clocked_tick_and_poll();
 
+// The loop's test after every instruction (see Core): the longest stretch between two looks
+// at IFlag, and the limit that makes the test fail at once.
+constexpr int32_t kPollInstructions = 1024;
+constexpr int32_t kPollCycles = 1024;
+constexpr int32_t kLookNow = INT32_MAX;
+
 // ---------------------------------------------------------------------------------------------
 // The running processor: the registers the instructions use most and the counter, and every
 // instruction, as members. A Core is a local object of the loop (and of the few entry points
@@ -147,6 +153,7 @@ struct Core {
     uint16_t PC, SP, BC, DE, HL, IX, IY;
     uint8_t A, F;
     int32_t icount;           // ICount while the loop runs
+    int32_t limit;            // the loop stops to look when icount falls below (see below)
     const Z80Memory *memory;  // the run's direct-memory table
 
     // R and ICount into the Core, and back.
@@ -179,7 +186,8 @@ struct Core {
     }
 
     // A call out of the core: it sees R and ICount as they stand, and whatever it leaves in
-    // them is taken up again.
+    // them is taken up again. What it did (cleared the run flag, raised a request, changed
+    // the counter) is looked at when the instruction ends.
     template <class Call>
     Z80_INLINE auto call_out(Call call)
     {
@@ -187,9 +195,11 @@ struct Core {
         if constexpr (std::is_void_v<decltype(call())>) {
             call();
             load();
+            limit = kLookNow;
         } else {
             auto result = call();
             load();
+            limit = kLookNow;
             return result;
         }
     }
@@ -1144,29 +1154,60 @@ struct Core {
     }
 
     // ---- Between instructions
+    //
+    // After an instruction the loop makes one test: the count (lowered by one, or by the
+    // instruction's cycles) against limit. Only when it fails does the loop stop and look at
+    // the run flag, the tick or clock event, IFlag and a held request. limit is set so that
+    // the test fails
+    // - when the tick or the clock event is due (the count runs out), as before;
+    // - after every call out of the core (kLookNow), so that a stop or a request made by a
+    //   driver operation on this thread is seen at the very next instruction boundary;
+    // - while a cycle-counting run holds a refused request, after every instruction;
+    // - at the latest kPollInstructions instructions (kPollCycles cycles) after the last
+    //   look, for a request raised by another thread (the host timer).
+    // Looking when nothing is due changes nothing.
 
-    // After every instruction: whether the loop has to stop and look (the run flag cleared,
-    // the tick due, an interrupt request pending).
+    Z80_INLINE void set_limit()
+    {
+        if constexpr (T == Timing::Instructions)
+            limit = icount >= kPollInstructions ? icount - kPollInstructions + 1 : 0;
+        else
+            limit = IHeld != VECTOR_NONE     ? kLookNow
+                    : icount > kPollCycles ? icount - kPollCycles
+                                           : 0;
+    }
+
+    // The one test after every instruction: true when the loop has to stop and look.
     Z80_INLINE bool end_of_instruction()
     {
-        if (!CPURunning)
-            return true;
         if constexpr (T == Timing::Instructions)
-            return (--icount == -1) | (IFlag.load(std::memory_order_relaxed) != 0);
+            return --icount < limit;
         else
-            return (icount <= 0) | (IFlag.load(std::memory_order_relaxed) != 0) |
-                   (IHeld != VECTOR_NONE);
+            return icount <= limit;
     }
 
     // The run flag, the tick and the interrupt poll; false when the run must return.
     Z80_INLINE bool between_instructions()
     {
-        if (!CPURunning)
-            return false;
-        if constexpr (T == Timing::Instructions)
-            return call_out([tick_due = icount == -1] { return tick_and_poll(tick_due); });
-        else
-            return call_out(clocked_tick_and_poll);
+        if constexpr (T == Timing::Instructions) {
+            if (!CPURunning) {
+                icount++;  // the instruction during which the run was stopped is not counted
+                return false;
+            }
+            if (icount < 0 || IFlag.load(std::memory_order_relaxed)) {
+                if (!call_out([tick_due = icount == -1] { return tick_and_poll(tick_due); }))
+                    return false;
+            }
+        } else {
+            if (!CPURunning)
+                return false;
+            if (icount <= 0 || IFlag.load(std::memory_order_relaxed) || IHeld != VECTOR_NONE) {
+                if (!call_out(clocked_tick_and_poll))
+                    return false;
+            }
+        }
+        set_limit();
+        return true;
     }
 };
 
@@ -1274,6 +1315,7 @@ uint16_t run()
     Core<T> core;
     core.memory = bus.direct;
     core.load();
+    core.set_limit();
     goto *dispatch[core.fetch()];
 
 #define Z80_OPCODE(n)                                \
