@@ -37,7 +37,7 @@ int main(int argc, char **argv)
 
     const double cpu0 = cpu_seconds();
     const auto wall0 = std::chrono::steady_clock::now();
-    Z80(regs);
+    Z80(regs, cpm::direct());
     const auto wall1 = std::chrono::steady_clock::now();
     const double cpu = cpu_seconds() - cpu0;
     const double wall = std::chrono::duration<double>(wall1 - wall0).count();

@@ -52,6 +52,9 @@ void patch_cpm(Z80Regs *regs)
     CPURunning = 0;
 }
 
+// All of memory is plain: the core reads and writes it directly.
+Z80Memory direct_memory;
+
 Driver cpm_driver = {
     nullptr,   nullptr,       nullptr, doin_cpm, doout_cpm, rdmem_cpm, wrmem_cpm,
     patch_cpm, interrupt_cpm, nmi_cpm, nullptr,  nullptr,   {},
@@ -98,6 +101,10 @@ Z80Regs prepare(bool echo, uint64_t instruction_budget)
     memory[BDOS_ENTRY + 2] = 0xC9;
 
     driver = &cpm_driver;
+    for (int page = 0; page < 256; page++) {
+        direct_memory.read[page] = memory + page * 256;
+        direct_memory.write[page] = memory + page * 256;
+    }
     IntSync = 0;
     Z80Regs regs;
     ResetZ80(&regs);
@@ -107,6 +114,11 @@ Z80Regs prepare(bool echo, uint64_t instruction_budget)
     memory[regs.SP.W] = 0x00;
     memory[regs.SP.W + 1] = 0x00;
     return regs;
+}
+
+const Z80Memory *direct()
+{
+    return &direct_memory;
 }
 
 bool warm_boot()

@@ -21,7 +21,7 @@ int main(int argc, char **argv)
     Z80Regs regs = cpm::prepare(true);
 
     auto start = std::chrono::steady_clock::now();
-    Z80(regs);
+    Z80(regs, cpm::direct());
     auto end = std::chrono::steady_clock::now();
     fflush(stdout);
 

@@ -93,11 +93,28 @@ extern uint8_t CPURunning; // the loop returns as soon as it finds this 0
 extern uint16_t IHeld;     // Z80Cycles: a refused maskable request, kept until interrupts are
                            // enabled (VECTOR_NONE when there is none)
 
+// Direct memory, part of the bus. The core sees the 64 KiB address space as 256 pages of 256
+// bytes (page = address >> 8). A driver may hand a run a table that names, for each page, 256
+// bytes that reads of the page come straight from (read) and 256 bytes that writes to it go
+// straight into (write): the core then reads read[page][address & 0xFF], or stores into
+// write[page][address & 0xFF], itself instead of calling the driver record's rdmem or wrmem.
+// Every access counts: opcode fetches, operands, data, stack, interrupt-mode-2 vectors. A page
+// without a pointer goes through rdmem or wrmem. A driver gives a pointer only where its own
+// operation would do exactly the same (rdmem returning that byte; wrmem storing the value
+// there and doing nothing else), so a run behaves the same with or without the table. The core
+// reads the table at every access: the table and the buffers must live as long as the run.
+struct Z80Memory {
+    const uint8_t *read[256];
+    uint8_t *write[256];
+};
+
 // Puts the record into the reset state (PC 0, SP 0xF000, everything else 0).
 void ResetZ80(Z80Regs *regs);
 
-// Copies regs into R and runs until CPURunning is cleared; returns PC at that moment.
-uint16_t Z80(Z80Regs regs);
+// Copies regs into R and runs until CPURunning is cleared; returns PC at that moment. memory,
+// when given, is the direct-memory table for this run; without it every access goes through
+// the driver record.
+uint16_t Z80(Z80Regs regs, const Z80Memory *memory = nullptr);
 
 // The same run, counting clock cycles instead of instructions (costs in cpu/z80/cycles.h):
 // ICount starts at until_event and falls by each instruction's cycles; whenever it has run
@@ -105,7 +122,8 @@ uint16_t Z80(Z80Regs regs);
 // again, which are added to ICount. A maskable request refused because interrupts are
 // disabled is held in IHeld and accepted when they are enabled; an accepted interrupt costs
 // 11 cycles. The driver's interrupt operation is polled whenever IFlag is set, as in Z80.
-uint16_t Z80Cycles(Z80Regs regs, int32_t until_event, int32_t (*event)());
+uint16_t Z80Cycles(Z80Regs regs, int32_t until_event, int32_t (*event)(),
+                   const Z80Memory *memory = nullptr);
 
 // Prefix groups: each fetches its own further bytes at PC and works on R. They are called by
 // the loop; calling one directly executes one prefixed instruction (without the loop's count).

@@ -129,6 +129,53 @@ void wrmem_lupin3(uint16_t address, uint8_t value)
     draw_video_byte(o, value, kLupin3Overlay.colour[o]);
 }
 
+// ---- Direct memory for the core ------------------------------------------------------------
+//
+// Every read is a plain read of RAM, so the core reads all pages itself. It writes itself only
+// where a write is a plain store; protected ROM and drawn video memory keep the write operation.
+
+namespace {
+
+struct AddressRange {
+    unsigned first, last;
+};
+
+// What the bound write operation does where: a write to a protected range is dropped, one to
+// the drawn range is stored and drawn, any other is a plain store.
+struct WriteMap {
+    AddressRange drawn;
+    AddressRange protected_ranges[2];  // an unused slot is empty (first > last)
+};
+
+constexpr WriteMap kInvadersWrites = {{0x2400, 0x43FF}, {{0x0000, 0x1FFF}, {1, 0}}};
+constexpr WriteMap kLupin3Writes = {{0x2400, 0x3FFF}, {{0x0000, 0x1FFF}, {0x4000, 0x5FFF}}};
+
+Z80Memory board_memory;
+
+bool overlaps(AddressRange range, unsigned first, unsigned last)
+{
+    return range.first <= last && first <= range.last;
+}
+
+}  // namespace
+
+const Z80Memory *board_direct_memory()
+{
+    const WriteMap *map = driver->wrmem == wrmem_invaders ? &kInvadersWrites
+                          : driver->wrmem == wrmem_lupin3 ? &kLupin3Writes
+                                                          : nullptr;
+    const bool plain_reads = driver->rdmem == rdmem_invaders;
+    for (unsigned page = 0; page < 256; page++) {
+        const unsigned first = page << 8, last = first | 0xFF;
+        bool plain_writes = map && !overlaps(map->drawn, first, last);
+        for (int i = 0; map && i < 2; i++)
+            plain_writes = plain_writes && !overlaps(map->protected_ranges[i], first, last);
+        board_memory.read[page] = plain_reads ? RAM + first : nullptr;
+        board_memory.write[page] = plain_writes ? RAM + first : nullptr;
+    }
+    return &board_memory;
+}
+
 void redraw_video()
 {
     for (unsigned address = 0x2400; address <= 0x43FF; address++)
@@ -470,10 +517,11 @@ int init_invaders(const RomEntry *roms)
 
 void start_invaders()
 {
+    const Z80Memory *memory = board_direct_memory();
     if (host_options.realspeed)
-        Z80Cycles(invadersRegs, frame_restart(), frame_event);
+        Z80Cycles(invadersRegs, frame_restart(), frame_event, memory);
     else
-        Z80(invadersRegs);
+        Z80(invadersRegs, memory);
 }
 
 void shutdown_invaders()

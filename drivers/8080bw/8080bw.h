@@ -35,6 +35,11 @@ void NMI_invaders();
 // game's overlay. For after a state load, which changes memory without drawing.
 void redraw_video();
 
+// The core's direct-memory table for the bound game's read and write operations, over RAM:
+// every page is read straight from RAM, and written straight into it where a write is a plain
+// store (not protected, not drawn). Pages the bound operations do not describe go through them.
+const Z80Memory *board_direct_memory();
+
 uint8_t rdmem_invaders(uint16_t address);
 void wrmem_invaders(uint16_t address, uint8_t value);
 void wrmem_lupin3(uint16_t address, uint8_t value);

@@ -171,6 +171,50 @@ TEST_F(Board, Lupin3ProtectsTwoRomAreasAndHasItsOwnOverlay)
     EXPECT_EQ(pixel(96, 87), 1);   // 0x3015
 }
 
+// The core's direct-memory table must name exactly the pages where the bound operations are
+// plain: every byte of a direct write page is stored by the write operation and draws
+// nothing, and every page without a pointer holds a write that is dropped or drawn.
+TEST_F(Board, DirectMemoryCoversExactlyThePlainPagesOfEachWriteMap)
+{
+    for (auto write : {wrmem_invaders, wrmem_lupin3}) {
+        SCOPED_TRACE(write == wrmem_invaders ? "wrmem_invaders" : "wrmem_lupin3");
+        driver->rdmem = rdmem_invaders;
+        driver->wrmem = write;
+        const Z80Memory *memory = board_direct_memory();
+        for (int page = 0; page < 256; page++) {
+            SCOPED_TRACE(testing::Message() << "page " << std::hex << page);
+            EXPECT_EQ(memory->read[page], RAM + page * 256);
+            clear_to_color(screen, 9);
+            int plain = 0;
+            for (int a = page * 256; a < page * 256 + 256; a++) {
+                RAM[a] = 0x5A;
+                write(static_cast<uint16_t>(a), 0xA5);
+                plain += RAM[a] == 0xA5;
+            }
+            bool drawn = false;
+            for (int y = 0; y < 256 && !drawn; y++)
+                for (int x = 0; x < 256 && !drawn; x++)
+                    drawn = pixel(x, y) != 9;
+            if (memory->write[page]) {
+                EXPECT_EQ(memory->write[page], RAM + page * 256);
+                EXPECT_EQ(plain, 256);
+                EXPECT_FALSE(drawn);
+            } else {
+                EXPECT_TRUE(plain < 256 || drawn);
+            }
+        }
+    }
+
+    // Operations the board does not describe are left to themselves.
+    driver->rdmem = nullptr;
+    driver->wrmem = nullptr;
+    const Z80Memory *memory = board_direct_memory();
+    for (int page = 0; page < 256; page++) {
+        EXPECT_EQ(memory->read[page], nullptr);
+        EXPECT_EQ(memory->write[page], nullptr);
+    }
+}
+
 // ---- The picture after a state load ----
 
 // Under lupin3's overlay: white, with four red strips.

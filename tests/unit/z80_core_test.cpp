@@ -80,6 +80,90 @@ TEST(Z80Loop, ResetThenRunFetchesFromZeroAndPushesBelowF000)
     EXPECT_EQ(R.PC.W, 0x0008);
 }
 
+TEST(Z80Loop, DirectPagesAreAccessedWithoutTheDriverAndOnlyForThatRun)
+{
+    Z80Machine m;
+    m.load_code({0x3A, 0x00, 0x50,   // LD A,(5000h)   driver
+                 0x32, 0x00, 0x40,   // LD (4000h),A   direct write page
+                 0x32, 0x00, 0x41,   // LD (4100h),A   driver
+                 0x3A, 0x00, 0x42,   // LD A,(4200h)   direct read page
+                 0x32, 0x01, 0x41,   // LD (4101h),A   driver
+                 0xED, 0xFE});
+    m.mem[0x5000] = 0x33;
+    m.mem[0x4200] = 0x11;
+    m.on_patch = [](Z80Regs *) { CPURunning = 0; };
+    uint8_t read_page[256] = {0x77};
+    uint8_t write_page[256] = {};
+    Z80Memory table{};
+    table.read[0x01] = m.mem.data() + 0x0100;  // the program
+    table.read[0x42] = read_page;
+    table.write[0x40] = write_page;
+
+    Z80(m.regs, &table);
+    EXPECT_EQ(R.PC.W, 0x0111);
+    EXPECT_EQ(m.log, (std::vector<BusEvent>{Rd(0x5000, 0x33), Wr(0x4100, 0x33), Wr(0x4101, 0x77)}));
+    EXPECT_EQ(write_page[0], 0x33);
+    EXPECT_EQ(m.mem[0x4000], 0x00);
+
+    // The next run without a table goes through the driver again.
+    m.log.clear();
+    Z80(m.regs);
+    EXPECT_EQ(m.log.size(), 5 * (3 + 1) + 2u);  // every fetch and access, and ED FE
+    EXPECT_EQ(m.mem[0x4000], 0x33);
+    EXPECT_EQ(m.mem[0x4101], 0x11);
+}
+
+// Memory writes and port writes that note R as they find it; the port write also moves HL.
+struct RegisterSpy {
+    static inline std::vector<Z80Regs> seen;
+    static inline void (*write)(uint16_t, uint8_t) = nullptr;
+    static void wr(uint16_t a, uint8_t v)
+    {
+        seen.push_back(R);
+        write(a, v);
+    }
+    static void out(uint8_t, uint8_t)
+    {
+        seen.push_back(R);
+        R.HL.W = 0x1234;
+    }
+};
+
+// A memory or port operation called in the middle of an instruction sees R as it stands at
+// that moment, and what it leaves in R is what the core goes on with.
+TEST(Z80Loop, BusOperationsSeeAndMayChangeTheCurrentRegisters)
+{
+    Z80Machine m;
+    m.load_code({0x06, 0x12,         // LD B,12h
+                 0xCD, 0x00, 0x02,   // CALL 0200h
+                 0xED, 0xFE});
+    m.load(0x0200, {0xD3, 0x07,      // OUT (7),A
+                    0x7E,            // LD A,(HL)
+                    0xC9});          // RET
+    m.mem[0x1234] = 0x5C;
+    RegisterSpy::seen.clear();
+    RegisterSpy::write = driver->wrmem;
+    driver->wrmem = RegisterSpy::wr;
+    driver->doout = RegisterSpy::out;
+    m.run_to_patch();
+
+    const std::vector<Z80Regs> &seen = RegisterSpy::seen;
+    ASSERT_EQ(seen.size(), 3u);
+    // The two bytes of the return address: SP already lowered for each, PC past the CALL.
+    EXPECT_EQ(seen[0].SP.W, 0xEFFF);
+    EXPECT_EQ(seen[1].SP.W, 0xEFFE);
+    for (int i = 0; i < 2; i++) {
+        EXPECT_EQ(seen[i].PC.W, 0x0105);
+        EXPECT_EQ(seen[i].BC.B.h, 0x12);
+    }
+    // The OUT: PC past its operand. The HL it left is the one LD A,(HL) used.
+    EXPECT_EQ(seen[2].PC.W, 0x0202);
+    EXPECT_EQ(seen[2].SP.W, 0xEFFE);
+    EXPECT_EQ(R.AF.B.h, 0x5C);
+    EXPECT_EQ(R.HL.W, 0x1234);
+    EXPECT_EQ(R.PC.W, 0x0107);
+}
+
 TEST(Z80Loop, TickAfterEvery10001Instructions)
 {
     Z80Machine m;  // memory full of NOPs: one read per instruction

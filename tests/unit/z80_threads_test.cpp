@@ -66,3 +66,47 @@ TEST(Z80Threads, TimerThreadRaisesRequestsWhileTheCoreRuns)
 }
 
 }  // namespace
+
+namespace {
+
+// A request raised by another thread is seen while the core runs straight through direct
+// memory, with no driver operation to return from and no tick or clock event due for a long
+// time (the tick, should it come first, ends the run without the request served).
+TEST(Z80Threads, ARequestFromAnotherThreadIsSeenWithoutATickOrADriverCall)
+{
+    for (bool cycles : {false, true}) {
+        SCOPED_TRACE(cycles ? "Z80Cycles" : "Z80");
+        Z80Machine m;
+        m.load(0x0100, {0x18, 0xFE});  // JR $
+        Z80Memory memory{};
+        for (int page = 0; page < 256; page++)
+            memory.read[page] = memory.write[page] = m.mem.data() + page * 256;
+        IPeriod = 50'000'000;
+        std::atomic<bool> served{false}, ended{false};
+        m.on_interrupt = [&] {
+            served.store(true);
+            CPURunning = 0;
+        };
+        m.on_nmi = [] { CPURunning = 0; };
+        // Requests raised before the run starts are dropped at entry, so keep raising them.
+        std::thread timer([&] {
+            while (!ended.load()) {
+                IFlag.store(1);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+        if (cycles)
+            Z80Cycles(m.regs, 2'000'000'000, [] {
+                CPURunning = 0;
+                return 1;
+            }, &memory);
+        else
+            Z80(m.regs, &memory);
+        ended.store(true);
+        timer.join();
+        EXPECT_TRUE(served.load());
+        EXPECT_EQ(m.nmi_calls, 0);
+    }
+}
+
+}  // namespace
