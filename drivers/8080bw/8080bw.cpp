@@ -149,6 +149,7 @@ struct WriteMap {
 
 constexpr WriteMap kInvadersWrites = {{0x2400, 0x43FF}, {{0x0000, 0x1FFF}, {1, 0}}};
 constexpr WriteMap kLupin3Writes = {{0x2400, 0x3FFF}, {{0x0000, 0x1FFF}, {0x4000, 0x5FFF}}};
+constexpr WriteMap kOwnBoardWrites = {{0x2400, 0x3FFF}, {{0x0000, 0x1FFF}, {1, 0}}};
 
 Z80Memory board_memory;
 
@@ -161,9 +162,10 @@ bool overlaps(AddressRange range, unsigned first, unsigned last)
 
 const Z80Memory *board_direct_memory()
 {
-    const WriteMap *map = driver->wrmem == wrmem_invaders ? &kInvadersWrites
-                          : driver->wrmem == wrmem_lupin3 ? &kLupin3Writes
-                                                          : nullptr;
+    const WriteMap *map = driver->wrmem == wrmem_invaders    ? &kInvadersWrites
+                          : driver->wrmem == wrmem_lupin3    ? &kLupin3Writes
+                          : driver->wrmem == wrmem_own_board ? &kOwnBoardWrites
+                                                             : nullptr;
     const bool plain_reads = driver->rdmem == rdmem_invaders;
     for (unsigned page = 0; page < 256; page++) {
         const unsigned first = page << 8, last = first | 0xFF;

@@ -13,6 +13,7 @@
 #include "catalogue/driver.h"
 #include "catalogue/roms.h"
 #include "drivers/8080bw/8080bw.h"
+#include "drivers/8080bw/boards.h"
 #include "drivers/8080bw/state.h"
 #include "host/msdos.h"
 #include "support.h"
@@ -176,8 +177,11 @@ TEST_F(Board, Lupin3ProtectsTwoRomAreasAndHasItsOwnOverlay)
 // nothing, and every page without a pointer holds a write that is dropped or drawn.
 TEST_F(Board, DirectMemoryCoversExactlyThePlainPagesOfEachWriteMap)
 {
-    for (auto write : {wrmem_invaders, wrmem_lupin3}) {
-        SCOPED_TRACE(write == wrmem_invaders ? "wrmem_invaders" : "wrmem_lupin3");
+    for (auto write : {wrmem_invaders, wrmem_lupin3, wrmem_own_board}) {
+        SCOPED_TRACE(write == wrmem_invaders ? "wrmem_invaders"
+                     : write == wrmem_lupin3 ? "wrmem_lupin3"
+                                             : "wrmem_own_board");
+        run_on_own_board(write == wrmem_own_board ? board_of("seawolf") : nullptr);
         driver->rdmem = rdmem_invaders;
         driver->wrmem = write;
         const Z80Memory *memory = board_direct_memory();
@@ -204,6 +208,8 @@ TEST_F(Board, DirectMemoryCoversExactlyThePlainPagesOfEachWriteMap)
             }
         }
     }
+
+    run_on_own_board(nullptr);
 
     // Operations the board does not describe are left to themselves.
     driver->rdmem = nullptr;
