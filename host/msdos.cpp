@@ -96,6 +96,7 @@ int machine_gfx(int width, int height)
     const int n = host_options.scale;
     if (int failed = host_set_gfx_mode(GFX_AUTODETECT_WINDOWED, width * n, height * n, 0, 0))
         return failed;
+    adopt_window();
     return canvas_open(width, height) ? 0 : -1;
 }
 
@@ -172,6 +173,7 @@ SaveKind snapshot_files{is_snapshot_name};
 void pause_wait()
 {
     end_if_requested();
+    watch_window();
     if (host_options.realspeed)
         clock_sleep_for(10 * kMillisecond);
 }
@@ -181,6 +183,7 @@ void pause_wait()
 void sys_interrupt()
 {
     end_if_requested();  // a signal or the close button, before any key
+    watch_window();
     if (get_keyboard(KEY_P))
         pause_kavrel();
     else if (get_keyboard(KEY_ESC))
