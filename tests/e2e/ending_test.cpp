@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <random>
@@ -316,40 +317,50 @@ TEST(SignalBursts, EndTheGameOnceWithTheFirstSignalsStatus)
 
 // ---- The close button -----------------------------------------------------------------------
 
-struct CloseCase {
+// A scene and how many runs of it a test makes.
+struct SceneRuns {
     const Scene *scene;
     int runs;
 };
 
-void PrintTo(const CloseCase &c, std::ostream *os) { *os << c.scene->name; }
+void PrintTo(const SceneRuns &c, std::ostream *os) { *os << c.scene->name; }
 
-class CloseButton : public ::testing::TestWithParam<CloseCase> {};
+std::string scene_name(const ::testing::TestParamInfo<SceneRuns> &info) { return info.param.scene->name; }
 
-// Every window of a batch is closed at once; each program ends as Escape would end it.
-TEST_P(CloseButton, EndsTheGameAsEscapeDoes)
+// The runs of a scene in batches side by side on one server: each batch is set up and handed to
+// `act`. Stops at a batch that cannot be set up (the reason is among the test's failures).
+void in_batches(const XServer &x, const SceneRuns &c, const std::function<void(SideBySide &)> &act)
 {
-    const CloseCase &c = GetParam();
-    Endings endings(std::string("close button in ") + c.scene->name);
-    XServer x;
     for (int done = 0; done < c.runs; done += kSideBySide) {
         SideBySide runs(x, *c.scene, std::min(kSideBySide, c.runs - done));
         if (!runs.set_the_scene())
             return;
+        act(runs);
+    }
+}
+
+class CloseButton : public ::testing::TestWithParam<SceneRuns> {};
+
+// Every window of a batch is closed at once; each program ends as Escape would end it.
+TEST_P(CloseButton, EndsTheGameAsEscapeDoes)
+{
+    const SceneRuns &c = GetParam();
+    Endings endings(std::string("close button in ") + c.scene->name);
+    XServer x;
+    in_batches(x, c, [&](SideBySide &runs) {
         // Timed from the moment the helper has delivered the close messages: starting it is no
         // part of the program's reaction, and on a loaded machine it alone can take seconds.
         ASSERT_TRUE(press_close_button(x, runs.windows()));
         runs.asked_all();
         runs.wait_for_the_ends();
         endings.expect(runs, 0, banner_of(*c.scene), "");
-    }
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, CloseButton,
-                         ::testing::Values(CloseCase{&kInvaders, 20}, CloseCase{&kPausedInvaders, 10},
-                                           CloseCase{&kPongWaiting, 20}, CloseCase{&kPongPlaying, 5}),
-                         [](const ::testing::TestParamInfo<CloseCase> &info) {
-                             return std::string(info.param.scene->name);
-                         });
+                         ::testing::Values(SceneRuns{&kInvaders, 20}, SceneRuns{&kPausedInvaders, 10},
+                                           SceneRuns{&kPongWaiting, 20}, SceneRuns{&kPongPlaying, 5}),
+                         scene_name);
 
 // ---- A lost display -------------------------------------------------------------------------
 
@@ -419,42 +430,30 @@ TEST(LostDisplay, WhileSavingTheStateLeavesNoHalfWrittenFile)
 
 // ---- A window destroyed by another client -----------------------------------------------------
 
-struct DestroyCase {
-    const Scene *scene;
-    int runs;
-};
-
-void PrintTo(const DestroyCase &c, std::ostream *os) { *os << c.scene->name; }
-
-class DestroyedWindow : public ::testing::TestWithParam<DestroyCase> {};
+class DestroyedWindow : public ::testing::TestWithParam<SceneRuns> {};
 
 // Every window of a batch is destroyed at once: drawing into it, or asking about it when nothing
 // is drawn (the pause), fails with an X error, and each program ends at once with one line and
 // status 99, whichever thread met the error, leaving no shared-memory segment behind.
 TEST_P(DestroyedWindow, EndsTheProgramAtOnceWithOneLine)
 {
-    const DestroyCase &c = GetParam();
+    const SceneRuns &c = GetParam();
     Endings endings(std::string("window destroyed under ") + c.scene->name);
     XServer x;
-    for (int done = 0; done < c.runs; done += kSideBySide) {
-        SideBySide runs(x, *c.scene, std::min(kSideBySide, c.runs - done));
-        if (!runs.set_the_scene())
-            return;
+    in_batches(x, c, [&](SideBySide &runs) {
         const int segments = segments_while_running(runs);
         destroy_windows(x, runs.windows());
         runs.asked_all();
         runs.wait_for_the_ends();
         endings.expect(runs, 99, "", kWindowDestroyed);
         expect_no_segment_left(runs, segments);
-    }
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, DestroyedWindow,
-                         ::testing::Values(DestroyCase{&kInvaders, 10}, DestroyCase{&kPausedInvaders, 10},
-                                           DestroyCase{&kInvadersAtScale8, 10}, DestroyCase{&kPongWaiting, 10}),
-                         [](const ::testing::TestParamInfo<DestroyCase> &info) {
-                             return std::string(info.param.scene->name);
-                         });
+                         ::testing::Values(SceneRuns{&kInvaders, 10}, SceneRuns{&kPausedInvaders, 10},
+                                           SceneRuns{&kInvadersAtScale8, 10}, SceneRuns{&kPongWaiting, 10}),
+                         scene_name);
 
 // ---- A long ROM load ------------------------------------------------------------------------
 
