@@ -126,6 +126,8 @@ int create_beside(const char *name)
 
 void notify(Notice &notice, const char *format, ...)
 {
+    if (abandoned.load())
+        return;  // the program is ending at once, with a line of its own
     const int64_t now = clock_now();
     if (notice.shown && now - notice.at < kSecond)
         return;

@@ -19,7 +19,7 @@ struct Notice {
 };
 
 // Prints the line (on standard output, flushed) unless this notice showed one less than a
-// second ago.
+// second ago, or the program is ending at once (abandon_unfinished_save).
 [[gnu::format(printf, 2, 3)]] void notify(Notice &notice, const char *format, ...);
 
 // One kind of saved file.
