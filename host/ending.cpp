@@ -92,11 +92,10 @@ int on_x_error(Display *, XErrorEvent *error)
     if (reported[kind / 32].fetch_or(bit) & bit)
         return 0;
     // The core protocol's names; an extension's errors by number.
-    static const char *const kNames[] = {nullptr,     "BadRequest", "BadValue",          "BadWindow",
-                                         "BadPixmap", "BadAtom",    "BadCursor",         "BadFont",
-                                         "BadMatch",  "BadDrawable", "BadAccess",        "BadAlloc",
-                                         "BadColor",  "BadGC",      "BadIDChoice",       "BadName",
-                                         "BadLength", "BadImplementation"};
+    static const char *const kNames[] = {
+        nullptr,    "BadRequest", "BadValue",    "BadWindow", "BadPixmap", "BadAtom",
+        "BadCursor", "BadFont",   "BadMatch",    "BadDrawable", "BadAccess", "BadAlloc",
+        "BadColor",  "BadGC",     "BadIDChoice", "BadName",   "BadLength", "BadImplementation"};
     if (error->error_code > 0 && error->error_code <= BadImplementation)
         fprintf(stderr, "Kavrel: ignoring an X error: %s (request %d.%d).\n", kNames[error->error_code],
                 error->request_code, error->minor_code);
