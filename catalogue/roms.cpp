@@ -5,21 +5,29 @@
 #include <cstdio>
 
 #include "drivers/8080bw/8080bw.h"
+#include "host/ending.h"
 #include "host/files.h"
 
 int loadRoms(const RomEntry *list)
 {
+    // Each archive is opened once for the whole list. A request to end the program stops the
+    // loading between two files, and inside an archive at its next read.
+    KeptFiles roms("roms", ending_requested);
     const int count = list[0].count;
     for (int i = 0; i < count; i++) {
+        if (ending_requested())
+            return -1;
         const RomEntry &e = list[i];
         // The image may be a loose file, in any letter case, or a member of the game's archive.
-        const FileContents image = read_kept_file("roms", e.filename, static_cast<size_t>(e.length));
+        const FileContents image = roms.read(e.filename, static_cast<size_t>(e.length));
+        if (image.status == FileStatus::abandoned)
+            return -1;
         if (image.status == FileStatus::bad_archive) {
             printf("%s\r\n", image.message.c_str());
             return -1;
         }
         if (image.status != FileStatus::found) {
-            printf("Unable to open '%s'.\n", e.filename);
+            printf("Unable to open '%s'.\n", name_for_message(e.filename).c_str());
             return -1;
         }
         // A short image fills only the start of its region; the rest keeps what was there.

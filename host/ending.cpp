@@ -1,16 +1,20 @@
 #include "host/ending.h"
 
 #include <allegro.h>
+#include <xalleg.h>  // _xwin: the window and the lock around Xlib calls
 #include <X11/Xlib.h>
 #include <signal.h>
+#include <sys/shm.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 
 #include "host/clock.h"
 #include "host/msdos.h"
+#include "host/savefile.h"
 
 namespace {
 
@@ -30,17 +34,80 @@ void on_close_button()
     request_ending(0);
 }
 
-// Xlib calls this when the connection to the server breaks, on whichever thread met the
-// break (often Allegro's own). Nothing of Allegro or Xlib can be used any more, and exit()'s
-// clean-up would shut Allegro down through that dead connection and may wait for ever on the
-// X lock: say so and end at once.
-int on_display_lost(Display *)
+// Marks for removal every shared-memory segment this process created without a key, as Allegro
+// creates the window's (one of a sound library has a key, shared with other programs): also one
+// made while a graphics mode is being set, before adopt_window could see it. System calls only.
+void release_window_memory()
 {
-    static const char line[] = "Kavrel: the display was lost; ending.\n";
-    ssize_t written = write(STDERR_FILENO, line, sizeof line - 1);
+    struct shm_info info;
+    const int highest = shmctl(0, SHM_INFO, reinterpret_cast<struct shmid_ds *>(&info));
+    for (int index = 0; index <= highest; index++) {
+        struct shmid_ds segment;
+        const int id = shmctl(index, SHM_STAT, &segment);
+        if (id >= 0 && segment.shm_perm.__key == IPC_PRIVATE && segment.shm_cpid == getpid())
+            shmctl(id, IPC_RMID, nullptr);
+    }
+}
+
+// The end when the display or the window is gone: one line on standard error and status 99 at
+// once. Nothing of Allegro or Xlib can be used any more, and exit()'s clean-up would shut
+// Allegro down through the dead window or connection and may wait for ever on the X lock that
+// another thread holds. Only what would outlive the process is removed, with system calls alone.
+template <size_t N>
+[[noreturn]] void end_at_once(const char (&line)[N])
+{
+    abandon_unfinished_save();
+    release_window_memory();
+    ssize_t written = write(STDERR_FILENO, line, N - 1);
     static_cast<void>(written);
     _exit(99);
 }
+
+// Xlib calls this when the connection to the server breaks, on whichever thread met the break
+// (often Allegro's own).
+int on_display_lost(Display *)
+{
+    end_at_once("Kavrel: the display was lost; ending.\n");
+}
+
+bool is_our_window(XID id)
+{
+    return id != None && (id == _xwin.window || id == _xwin.wm_window || id == _xwin.fs_window);
+}
+
+// Xlib calls this for an error reply, on whichever thread made the failed request or read the
+// reply. Xlib's own handler prints the error and calls exit() from that thread, which can
+// deadlock against the other thread or crash it mid-drawing. Our window being unknown to the
+// server means another client destroyed it (a window manager, xkill -id, xdotool windowclose):
+// nothing can be drawn any more, so the program ends as on a lost display. Any other error is
+// reported once for its kind (error code and request) and otherwise ignored.
+int on_x_error(Display *, XErrorEvent *error)
+{
+    if ((error->error_code == BadWindow || error->error_code == BadDrawable) && is_our_window(error->resourceid))
+        end_at_once("Kavrel: the window was destroyed; ending.\n");
+
+    static std::atomic<uint32_t> reported[65536 / 32];
+    const unsigned kind = error->error_code * 256u + error->request_code;
+    const uint32_t bit = 1u << (kind % 32);
+    if (reported[kind / 32].fetch_or(bit) & bit)
+        return 0;
+    // The core protocol's names; an extension's errors by number.
+    static const char *const kNames[] = {
+        nullptr,    "BadRequest", "BadValue",    "BadWindow", "BadPixmap", "BadAtom",
+        "BadCursor", "BadFont",   "BadMatch",    "BadDrawable", "BadAccess", "BadAlloc",
+        "BadColor",  "BadGC",     "BadIDChoice", "BadName",   "BadLength", "BadImplementation"};
+    if (error->error_code > 0 && error->error_code <= BadImplementation)
+        fprintf(stderr, "Kavrel: ignoring an X error: %s (request %d.%d).\n", kNames[error->error_code],
+                error->request_code, error->minor_code);
+    else
+        fprintf(stderr, "Kavrel: ignoring an X error: error %d (request %d.%d).\n", error->error_code,
+                error->request_code, error->minor_code);
+    return 0;
+}
+
+// The host clock's time of the last question about the window.
+int64_t window_asked_at = 0;
+bool window_asked = false;
 
 }  // namespace
 
@@ -60,6 +127,37 @@ void install_ending_handlers()
     signal(SIGPIPE, SIG_IGN);
     set_close_button_callback(on_close_button);
     XSetIOErrorHandler(on_display_lost);
+    XSetErrorHandler(on_x_error);
+}
+
+void adopt_window()
+{
+    XSetErrorHandler(on_x_error);
+    if (!_xwin.display)
+        return;  // no X window (the tests' system driver)
+    // Once the server has handled everything sent so far, it has attached the segment too.
+    XLOCK();
+    XSync(_xwin.display, False);
+    XUNLOCK();
+    release_window_memory();
+}
+
+void watch_window()
+{
+    if (!_xwin.display || _xwin.window == None)
+        return;
+    const int64_t now = clock_now();
+    if (window_asked && now - window_asked_at < kSecond / 10)
+        return;
+    window_asked = true;
+    window_asked_at = now;
+    // A destroyed window makes this a BadWindow (or BadDrawable) error: on_x_error ends there.
+    Window root;
+    int x, y;
+    unsigned int width, height, border, depth;
+    XLOCK();
+    XGetGeometry(_xwin.display, _xwin.window, &root, &x, &y, &width, &height, &border, &depth);
+    XUNLOCK();
 }
 
 void request_ending(int status)

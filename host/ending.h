@@ -6,8 +6,11 @@
 // at every interrupt poll and in both waits of the pause; a paddle game on its waiting screen,
 // in its frame pacing, in the pause after a point and after every frame) and ends as Escape
 // ends it, with the request's status: 0 for the close button, 128 + the signal's number for a
-// signal. A lost display cannot wait for that, since nothing can be drawn or closed any more:
-// the program says so in one line on standard error and ends at once with status 99.
+// signal. A lost display or a window destroyed by another client cannot wait for that, since
+// nothing can be drawn or closed any more: the program says so in one line on standard error
+// and ends at once with status 99. That immediate ending runs no clean-up that could block; it
+// only removes what would outlive the process: a file half saved (host/savefile.h) and the
+// window's shared-memory segment.
 #pragma once
 
 inline constexpr int kNoEnding = -1;  // no request
@@ -20,8 +23,20 @@ void catch_ending_signals();
 
 // Once Allegro is up: takes SIGINT, SIGTERM and SIGHUP back from Allegro's own handlers,
 // ignores SIGPIPE (a dead X connection then reaches the X I/O error handler instead of killing
-// the program), and installs the close-button callback and the X I/O error handler.
+// the program), and installs the close-button callback and the X I/O and X error handlers.
 void install_ending_handlers();
+
+// After every change of graphics mode: puts our X error handler back in place, should the mode
+// change have set another, and marks the window's MIT-SHM segment for removal once the X server
+// has attached it. The system then frees the segment when the last process using it lets go,
+// however the program ends (Escape, a signal, a lost display, SIGKILL); it stays usable meanwhile.
+void adopt_window();
+
+// Asks the X server about the window, at most ten times a second on the host clock, so that a
+// window destroyed while nothing is drawn (a pause, a still picture) is noticed too: the answer
+// that it is gone ends the program as a drawing call into the destroyed window would. Called
+// where the program may go on without drawing: the system-key poll and the pause.
+void watch_window();
 
 // Asks the program to end with `status`; the first request stands. Safe in a signal handler
 // and on any thread.

@@ -2,9 +2,14 @@
 // case, or as a member of a zip archive named after the game.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 enum class FileStatus {
@@ -12,6 +17,8 @@ enum class FileStatus {
     missing,      // nothing by that name in any of the places
     unreadable,   // a loose regular file that exists but cannot be opened or read
     bad_archive,  // the archive that would hold it cannot be read; message says why
+    too_large,    // wanted whole, but a loose file larger than the limit
+    abandoned,    // the reading was given up (the program is asked to end)
 };
 
 struct FileContents {
@@ -20,17 +27,62 @@ struct FileContents {
     std::string message;  // for bad_archive: one line naming the archive and the problem
 };
 
-// The largest archive member read, so that a hostile archive cannot exhaust memory.
+// The largest archive member read, and the largest sample, so that a hostile file cannot
+// exhaust memory or time.
 constexpr size_t max_archive_member = 16 * 1024 * 1024;
 
-// Reads `path` ("dir/file") below the directory `root` ("roms", "samples") from the first of
-// these places that has it:
+// The program's calls into the file system for reading kept files and writing saved ones
+// (host/savefile.h), so that tests can count and steer them.
+struct FileIo {
+    int (*open)(const char *path, int flags);
+    ssize_t (*pread)(int fd, void *buffer, size_t size, off_t offset);
+    ssize_t (*write)(int fd, const void *data, size_t size);
+};
+extern FileIo file_io;
+
+// The files read together from one root directory ("roms", "samples"): a game's ROM images,
+// the board's samples. Each file `path` ("dir/file") comes from the first of these places that
+// has it:
 //   1. root/dir/file, exactly;
 //   2. a file in root/dir/ whose name equals `file` ignoring letter case (of several, the first
 //      in sorted order);
 //   3. a member of root/dir.zip whose name, without any folder inside the archive, equals
 //      `file` ignoring letter case (of several, the first in sorted order).
 // Only regular files count: a directory or a FIFO by that name is passed over, and looking
-// never blocks. A loose file gives its first `limit` bytes (fewer when it is shorter); an
-// archive member is read whole and checked against its CRC first, then cut to `limit`.
+// never blocks. Each archive is opened once, when a file is first looked for in it, and stays
+// open until the object goes, however many of its members are read.
+class KeptFiles {
+public:
+    // `give_up`, when given, is asked at every read from an archive; once it says yes, the
+    // reading stops and the file is `abandoned`, as is every later one from that archive.
+    explicit KeptFiles(const char *root, bool (*give_up)() = nullptr);
+    ~KeptFiles();
+    KeptFiles(const KeptFiles &) = delete;
+    KeptFiles &operator=(const KeptFiles &) = delete;
+
+    // A loose file gives its first `limit` bytes (fewer when it is shorter); an archive member
+    // is read whole and checked against its CRC first, then cut to `limit`.
+    FileContents read(const std::string &path, size_t limit);
+
+    // The whole file, which may be `largest` bytes long: a loose file that is longer is
+    // `too_large` and is not read.
+    FileContents read_whole(const std::string &path, size_t largest);
+
+    struct Archive;
+
+private:
+    FileContents find(const std::string &path, size_t limit, bool whole);
+    Archive &archive(const std::string &path);
+
+    std::string root_;
+    bool (*give_up_)();
+    std::map<std::string, std::unique_ptr<Archive>> archives_;
+};
+
+// One file, as KeptFiles(root).read(path, limit) reads it.
 FileContents read_kept_file(const char *root, const std::string &path, size_t limit);
+
+// A name as a message shows it (a file's, an archive member's, an option's value): each control character as an escape ("\n",
+// "\x1b", and "\u009b" for the C1 controls), a byte that is not UTF-8 as "\xNN", and a name
+// longer than 200 characters cut there with "..." after it. A message then stays one line.
+std::string name_for_message(std::string_view name);

@@ -3,11 +3,14 @@
 
 #include <allegro.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "catalogue/driver.h"
@@ -15,7 +18,9 @@
 #include "host/clock.h"
 #include "host/ending.h"
 #include "host/joystick.h"
+#include "host/memory_packfile.h"
 #include "host/options.h"
+#include "host/savefile.h"
 #include "host/settings.h"
 
 const char kavrel_version[] = "0.20";
@@ -94,6 +99,7 @@ int machine_gfx(int width, int height)
     const int n = host_options.scale;
     if (int failed = host_set_gfx_mode(GFX_AUTODETECT_WINDOWED, width * n, height * n, 0, 0))
         return failed;
+    adopt_window();
     return canvas_open(width, height) ? 0 : -1;
 }
 
@@ -153,11 +159,25 @@ namespace {
 
 PALETTE lpal;
 
+// A held F12 writes a snapshot at every poll; a failure says why at most once a second.
+Notice snapshot_notice;
+
+// "snap", four digits or more, ".bmp".
+bool is_snapshot_name(std::string_view name)
+{
+    if (name.size() < 12 || name.substr(0, 4) != "snap" || name.substr(name.size() - 4) != ".bmp")
+        return false;
+    const std::string_view number = name.substr(4, name.size() - 8);
+    return std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+SaveKind snapshot_files{is_snapshot_name};
+
 // One turn of a pause's wait: the end of the program when it has been asked to end, else
 // nothing (a spin) as the machine always paused, or a short sleep at real speed.
 void pause_wait()
 {
     end_if_requested();
+    watch_window();
     if (host_options.realspeed)
         clock_sleep_for(10 * kMillisecond);
 }
@@ -167,6 +187,7 @@ void pause_wait()
 void sys_interrupt()
 {
     end_if_requested();  // a signal or the close button, before any key
+    watch_window();
     if (get_keyboard(KEY_P))
         pause_kavrel();
     else if (get_keyboard(KEY_ESC))
@@ -216,8 +237,16 @@ int snapshot()
             break;
         fclose(f);
     }
-    save_bitmap(name, whole, lpal);
+    // The file is made in memory and saved whole, so that no cut or empty file is ever left.
+    std::vector<uint8_t> bmp;
+    PACKFILE *f = memory_writer(bmp);
+    const bool made = f && save_bmp_pf(f, whole, lpal) == 0;
+    if (f)
+        pack_fclose(f);
     destroy_bitmap(whole);
+    const int error = made ? save_whole_file(snapshot_files, name, bmp.data(), bmp.size()) : ENOMEM;
+    if (error)
+        notify(snapshot_notice, "Unable to save the snapshot '%s': %s.\r\n", name, strerror(error));
     return 0;
 }
 

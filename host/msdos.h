@@ -38,6 +38,8 @@ void exit_msg();
 // close button: host/ending.h) comes before any key, and also ends a pause.
 void sys_interrupt();
 void pause_kavrel();
+// Writes the canvas into the first free snapNNNN.bmp, whole or not at all (host/savefile.h); a
+// failure says why in one line, at most once a second. Returns 0.
 int snapshot();
 
 // One line saying why the window could not be opened: Allegro's reason, else our own words.

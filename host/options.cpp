@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "host/files.h"
 #include "host/msdos.h"
 
 HostOptions host_options;
@@ -91,43 +92,10 @@ std::string value_problem(const OptionWord &o, const char *value, const char *da
         if (!value)
             return named + " needs the name of a file to write";
         if (value[0] == '-')
-            return named + " needs the name of a file to write, not the option '" + shown_name(value) + "'";
+            return named + " needs the name of a file to write, not the option '" + name_for_message(value) + "'";
         return "";
     }
     return "";
-}
-
-std::string shown_name(std::string_view name)
-{
-    constexpr size_t kLongest = 200;
-    std::string shown;
-    for (size_t i = 0, length = 1; i < name.size(); i += length) {
-        const unsigned char c = static_cast<unsigned char>(name[i]);
-        std::string piece;
-        length = 1;
-        if (c == '\n')
-            piece = "\\n";
-        else if (c == '\r')
-            piece = "\\r";
-        else if (c == '\t')
-            piece = "\\t";
-        else if (c < 0x20 || c == 0x7F) {
-            char hex[8];
-            snprintf(hex, sizeof hex, "\\x%02x", c);
-            piece = hex;
-        } else {
-            // A character whole: a UTF-8 lead byte goes with the bytes that continue it.
-            if (c >= 0xC0)
-                while (length < 4 && i + length < name.size() &&
-                       (static_cast<unsigned char>(name[i + length]) & 0xC0) == 0x80)
-                    length++;
-            piece = name.substr(i, length);
-        }
-        if (shown.size() + piece.size() > kLongest)
-            return shown + "...";
-        shown += piece;
-    }
-    return shown;
 }
 
 bool read_host_options(int argc, char **argv)
@@ -157,7 +125,7 @@ bool read_host_options(int argc, char **argv)
             }
             if (chosen && strcmp(chosen, value) != 0) {
                 printf("%s is given twice with different values: %s and %s.\r\n", word.c_str(),
-                       shown_name(chosen).c_str(), shown_name(value).c_str());
+                       name_for_message(chosen).c_str(), name_for_message(value).c_str());
                 return false;
             }
             chosen = value;
@@ -172,7 +140,7 @@ bool read_host_options(int argc, char **argv)
     if (frame_log) {
         host_options.frame_log = fopen(frame_log, "w");
         if (!host_options.frame_log) {
-            printf("Unable to write the frame log '%s'.\r\n", shown_name(frame_log).c_str());
+            printf("Unable to write the frame log '%s'.\r\n", name_for_message(frame_log).c_str());
             return false;
         }
     }

@@ -54,11 +54,6 @@ const OptionWord *find_option_word(std::string_view name);
 // option word after "-framelog" is never taken for its file (./-name is such a file).
 std::string value_problem(const OptionWord &o, const char *value, const char *dash);
 
-// A name (a file's, a value) as a message may show it: control characters written as escapes
-// (\n, \t, \x1b, ...), whole characters only, and no more than 200 bytes of them, followed by
-// "..." when cut, so that every message stays one line of a sane length.
-std::string shown_name(std::string_view name);
-
 // Reads the options from the command line: each option at most once, or again with the same
 // value. False, after printing one line saying why, when one of them cannot be used; the
 // program then ends with status 99.

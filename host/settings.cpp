@@ -9,6 +9,7 @@
 #include <cstring>
 #include <map>
 
+#include "host/files.h"
 #include "host/msdos.h"
 #include "host/options.h"
 
@@ -32,7 +33,7 @@ std::string load_settings_file(const std::string &path, bool &found, std::string
 {
     found = false;
     text.clear();
-    const std::string shown = shown_name(path);
+    const std::string shown = name_for_message(path);
     auto unreadable = [&shown](int error) { return shown + ": unable to read it: " + strerror(error) + "."; };
 
     // Looked at before it is opened, so that a FIFO or a device is never opened at all.
@@ -120,7 +121,7 @@ std::string read_line(std::string_view line, int number, Part &part)
     const OptionWord *o = find_option_word(word);
     if (!o) {
         const bool with_dash = word.size() > 1 && word[0] == '-' && find_option_word(std::string_view(word).substr(1));
-        return "unknown option '" + shown_name(word) + "'" + (with_dash ? " (options are written without the dash)" : "");
+        return "unknown option '" + name_for_message(word) + "'" + (with_dash ? " (options are written without the dash)" : "");
     }
     if (value.find('\0') != std::string::npos)  // the command line could not carry it
         return "the value of " + std::string(o->name) + " holds a NUL byte";
@@ -130,8 +131,8 @@ std::string read_line(std::string_view line, int number, Part &part)
 
     const auto [earlier, first] = part.try_emplace(o->name, Given{value, number});
     if (!first && earlier->second.value != value)
-        return std::string(o->name) + " is given twice with different values: " + shown_name(earlier->second.value) +
-               " (line " + std::to_string(earlier->second.line) + ") and " + shown_name(value) + " (line " +
+        return std::string(o->name) + " is given twice with different values: " + name_for_message(earlier->second.value) +
+               " (line " + std::to_string(earlier->second.line) + ") and " + name_for_message(value) + " (line " +
                std::to_string(number) + ")";
     return "";
 }
@@ -162,14 +163,14 @@ std::string parse_settings(std::string_view text, const std::string &name, std::
             const std::string_view game_name = section_name(line);
             if (game_name.empty())
                 problem = "a section starts with a game's name in brackets, as in [invaders], not '" +
-                          shown_name(line) + "'";
+                          name_for_message(line) + "'";
             else
                 part = &sections[std::string(game_name)];
         } else {
             problem = read_line(line, number, *part);
         }
         if (!problem.empty())
-            return shown_name(name) + ":" + std::to_string(number) + ": " + problem + ".";
+            return name_for_message(name) + ":" + std::to_string(number) + ": " + problem + ".";
     }
 
     const auto own = sections.find(std::string(game));

@@ -15,6 +15,7 @@
 #include "drivers/8080bw/frame.h"
 #include "host/canvas.h"
 #include "host/clock.h"
+#include "host/ending.h"
 #include "host/files.h"
 #include "host/msdos.h"
 #include "host/options.h"
@@ -458,21 +459,22 @@ uint16_t interrupt_invaders()
 namespace {
 
 // One of the board's samples from samples/invaders/, loose, in any letter case or in
-// samples/invaders.zip. One found nowhere or unreadable leaves its slot empty: that sound is
-// silent.
-SAMPLE *load_board_sample(const char *file)
+// samples/invaders.zip, of 16 MiB at most. One found nowhere, too large or unreadable leaves
+// its slot empty: that sound is silent.
+SAMPLE *load_board_sample(KeptFiles &samples, const char *file)
 {
-    const FileContents wav = read_kept_file("samples", std::string("invaders/") + file, SIZE_MAX);
+    const FileContents wav = samples.read_whole(std::string("invaders/") + file, max_archive_member);
     return wav.status == FileStatus::found ? sample_from_wav(wav.bytes) : nullptr;
 }
 
 void load_samples()
 {
-    saucer = load_board_sample("0.wav");
-    shot = load_board_sample("1.wav");
-    basehit = load_board_sample("2.wav");
-    invaderhit = load_board_sample("3.wav");
-    bonus = load_board_sample("9.wav");
+    KeptFiles samples("samples", ending_requested);
+    saucer = load_board_sample(samples, "0.wav");
+    shot = load_board_sample(samples, "1.wav");
+    basehit = load_board_sample(samples, "2.wav");
+    invaderhit = load_board_sample(samples, "3.wav");
+    bonus = load_board_sample(samples, "9.wav");
 }
 
 void release_samples()
@@ -499,6 +501,7 @@ int init_invaders(const RomEntry *roms)
     if (loadRoms(roms) != 0) {
         free(RAM);
         RAM = nullptr;
+        end_if_requested();  // asked to end during the loading: end as Escape would
         return 1;
     }
     // The samples are the common board's sounds; the other boards' sounds are not emulated.

@@ -6,60 +6,31 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+#include <vector>
 
 #include "catalogue/driver.h"
 #include "drivers/8080bw/8080bw.h"
 #include "drivers/8080bw/frame.h"
 #include "host/clock.h"
 #include "host/options.h"
+#include "host/savefile.h"
 
 namespace {
 
 const char kStateFile[] = "kavrel.sav";
 
-// A held F5 or F6 repeats at every interrupt poll; a failure says why at most once a second,
-// so that the console is not flooded with the same line.
-struct Notice {
-    bool shown = false;
-    int64_t at = 0;  // clock_now() of the last line
-};
+// A held F5 or F6 repeats at every interrupt poll; a failure says why at most once a second.
 Notice save_notice, load_notice;
 
-[[gnu::format(printf, 2, 3)]] void notify(Notice &notice, const char *format, ...)
+bool is_state_file(std::string_view name)
 {
-    const int64_t now = clock_now();
-    if (notice.shown && now - notice.at < kSecond)
-        return;
-    notice.shown = true;
-    notice.at = now;
-    va_list args;
-    va_start(args, format);
-    vprintf(format, args);
-    va_end(args);
-    fflush(stdout);
+    return name == kStateFile;
 }
-
-bool write_all(int fd, const void *data, size_t size)
-{
-    const uint8_t *p = static_cast<const uint8_t *>(data);
-    while (size > 0) {
-        const ssize_t n = write(fd, p, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = ENOSPC;
-            return false;
-        }
-        p += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
+SaveKind state_files{is_state_file};
 
 // Reads exactly `size` bytes. On failure errno says why, or is 0 when the file ended first.
 bool read_all(int fd, void *data, size_t size)
@@ -110,44 +81,16 @@ bool state_is_ours(const uint8_t (&block)[kStateReserved])
     return false;
 }
 
-// Creates a new file beside the state file, with the permissions a plain create would give.
-// Returns its descriptor and name, or -1.
-int create_beside(char (&name)[64])
-{
-    static unsigned serial = 0;
-    for (int tries = 0; tries < 100; tries++) {
-        snprintf(name, sizeof name, "%s.%ld.%u", kStateFile, static_cast<long>(getpid()), serial++);
-        const int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-    return -1;
-}
-
 }  // namespace
 
 int save_state(const StateRecord *record, int length)
 {
-    // Written beside the state file and renamed over it only when complete: a save that fails
-    // halfway leaves the previous state as it was.
-    char temporary[64];
-    int error = 0;
-    const int fd = create_beside(temporary);
-    if (fd < 0) {
-        error = errno;
-    } else {
-        if (!write_all(fd, record->ram, static_cast<size_t>(length)) ||
-            !write_all(fd, &record->regs, sizeof record->regs) ||
-            !write_all(fd, record->extra, sizeof record->extra) || fsync(fd) != 0)
-            error = errno;
-        if (close(fd) != 0 && !error)
-            error = errno;
-        if (!error && rename(temporary, kStateFile) != 0)
-            error = errno;
-        if (error)
-            unlink(temporary);
-    }
-    if (error) {
+    // Written whole or not at all: a save that fails halfway leaves the previous state as it was.
+    std::vector<uint8_t> bytes(record->ram, record->ram + length);
+    const uint8_t *regs = reinterpret_cast<const uint8_t *>(&record->regs);
+    bytes.insert(bytes.end(), regs, regs + sizeof record->regs);
+    bytes.insert(bytes.end(), record->extra, record->extra + sizeof record->extra);
+    if (const int error = save_whole_file(state_files, kStateFile, bytes.data(), bytes.size())) {
         notify(save_notice, "Unable to save the state in '%s': %s.\r\n", kStateFile, strerror(error));
         return 1;
     }

@@ -17,9 +17,10 @@ struct StateRecord {
                                     // state, NUL-padded; all zeros in files from before that
 };
 
-// Writes "kavrel.sav" as a whole or not at all: the state goes into a new file beside it, which
-// replaces it only once every byte is written and flushed. Returns 0 when written; 1 when not,
-// after a line saying why (at most one a second), with any previous "kavrel.sav" untouched.
+// Writes "kavrel.sav" as a whole or not at all (host/savefile.h): the state goes into a new
+// file beside it, which replaces it only once every byte is written and flushed. Returns 0 when
+// written; 1 when not, after a line saying why (at most one a second), with any previous
+// "kavrel.sav" untouched.
 int save_state(const StateRecord *record, int length);
 
 // Reads "kavrel.sav" into a new record (free it with free_state). Returns none when there is no

@@ -2,14 +2,18 @@
 // invaders ROM set under the real program.
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "harness.h"
@@ -258,6 +262,99 @@ TEST_F(BoardProgram, SoundWithOurSamplesAndWithoutAny)
         expect_static_picture(img);
         quit(*k);
     }
+}
+
+// Sample files far larger than any sound (sparse files of 1 GB and 4 GB) are silent like
+// missing ones: they are not read, so the game starts as it does without them and does not take
+// the memory they would.
+TEST_F(BoardProgram, HugeSampleFilesAreSilentAndNotRead)
+{
+    for (const char *f : {"1.wav", "3.wav", "9.wav"})
+        dir.copy_in(std::string(KAVREL_BUILD_DIR) + "/samples/invaders/" + f, std::string("samples/invaders/") + f);
+    for (auto [f, size] : {std::pair{"0.wav", uintmax_t{1} << 30}, std::pair{"2.wav", uintmax_t{4} << 30}}) {
+        dir.write(std::string("samples/invaders/") + f, "");
+        std::filesystem::resize_file(dir.path() + "/samples/invaders/" + f, size);
+    }
+    const auto started = std::chrono::steady_clock::now();
+    auto k = start({"invaders", "-sound"});
+    Image img = wait_screen(*k, [](const Image &i) { return bit_display(i, kPort1) == 0x81; });
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+    const long peak = peak_memory_kib(k->pid());
+    printf("with samples of 1 GB and 4 GB: picture up after %lld ms, peak memory %ld KiB\n",
+           static_cast<long long>(ms), peak);
+    EXPECT_GT(peak, 0);
+    EXPECT_LT(peak, 200 * 1024) << "KiB: the large samples were read";
+    expect_static_picture(img);
+    quit(*k);
+}
+
+// A tmpfs mounted over a working directory of its own for one test (which needs root), with
+// the board test program installed in it, unmounted at the end.
+class SmallWorkDir {
+public:
+    explicit SmallWorkDir(const char *size)
+    {
+        options_ = std::string("size=") + size;
+        mounted_ = mount("tmpfs", dir.path().c_str(), "tmpfs", 0, options_.c_str()) == 0;
+        if (mounted_)
+            install_board_program(dir, KAVREL_BOARDTEST_BIN);
+    }
+    ~SmallWorkDir()
+    {
+        if (mounted_)
+            umount2(dir.path().c_str(), MNT_DETACH);
+    }
+    bool mounted() const { return mounted_; }
+    bool make_read_only()
+    {
+        return mount("tmpfs", dir.path().c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, options_.c_str()) == 0;
+    }
+    WorkDir dir;
+
+private:
+    std::string options_;
+    bool mounted_ = false;
+};
+
+// A snapshot that cannot be written, on a full disk and on a read-only one, leaves no file at
+// all, cut or empty; holding F12 says why in one line at most once a second, and the game goes on.
+TEST_F(BoardProgram, FailingSnapshotsLeaveNoFileAndSayWhy)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "mounting a small file system needs root";
+    SmallWorkDir small("32k");  // the ROM images take 4 pages of 8; a snapshot takes 17
+    if (!small.mounted())
+        GTEST_SKIP() << "a tmpfs cannot be mounted here";
+    Kavrel k(small.dir, {"invaders"}, &x);
+    ASSERT_TRUE(k.wait_window()) << k.output() << k.errors();
+    wait_screen(k, [](const Image &i) { return bit_display(i, kPort1) == 0x81; });
+    std::string lines;
+    for (const char *reason : {"No space left on device", "Read-only file system"}) {
+        SCOPED_TRACE(reason);
+        if (std::string(reason) == "Read-only file system") {
+            ASSERT_TRUE(small.make_read_only());
+        }
+        const std::string line = std::string("Unable to save the snapshot 'snap0000.bmp': ") + reason + ".\r\n";
+        const size_t before = k.output().size();
+        k.hold_key("F12", 1500);
+        for (int i = 0; i < 100 && k.output().size() == before; i++)
+            sleep_ms(50);
+        const std::string said = k.output().substr(before);
+        // Held for a second and a half: the line at once and perhaps once more a second later.
+        EXPECT_TRUE(said == line || said == line + line) << said;
+        lines += said;
+        EXPECT_TRUE(small.dir.list("snap").empty()) << small.dir.list("snap").front();
+        const int rst1 = bit_display(k.screenshot(), kRst1);
+        Image later = wait_screen(k, [&](const Image &i) { return bit_display(i, kRst1) != rst1; });
+        EXPECT_NE(bit_display(later, kRst1), rst1) << "the game stopped";
+        sleep_ms(1100);  // past this line's second
+    }
+    k.hold_key("Escape");
+    Exit e = k.wait(10000);
+    EXPECT_TRUE(e.exited) << "signal " << e.signal << (e.timed_out ? " (timed out)" : "");
+    EXPECT_EQ(e.status, 0);
+    EXPECT_EQ(k.output(), lines + kBanner);
 }
 
 // ---- State files made by the test ----

@@ -1,5 +1,6 @@
 // Ending the program from outside the game, end to end: SIGINT, SIGTERM and SIGHUP, the
-// window's close button, and the X server going away. Every case is repeated over many runs,
+// window's close button, the X server going away and the window destroyed by another client,
+// also in the middle of a long ROM load. Every case is repeated over many runs,
 // several of them side by side on one X server, so that a race between the ending and whatever
 // the program is doing at that moment shows. Each run must be over within two seconds.
 #include <gtest/gtest.h>
@@ -10,6 +11,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <random>
@@ -18,6 +21,7 @@
 
 #include "harness.h"
 #include "texts.h"
+#include "zip_writer.h"
 
 using namespace e2e;
 using Clock = std::chrono::steady_clock;
@@ -27,6 +31,7 @@ namespace {
 constexpr int kDeadlineMs = 2000;  // after the signal, the close or the kill
 constexpr int kSideBySide = 5;     // programs started together on one server
 const std::string kDisplayLost = "Kavrel: the display was lost; ending.\n";
+const std::string kWindowDestroyed = "Kavrel: the window was destroyed; ending.\n";
 
 bool paused_shown(const Image &img) { return paused_pixels(img) > 40; }
 
@@ -48,10 +53,12 @@ struct Scene {
     const char *key;                   // held in every window first, or nullptr
     bool (*shown)(const Image &img);   // what the window shows after the key
     bool emulated;  // an emulated game prints the closing banner when it ends in order
+    const char *scale = nullptr;  // -scale N, or the window at the machine's size
 };
 
 const Scene kInvaders{"invaders", "invaders", nullptr, nullptr, true};
 const Scene kPausedInvaders{"paused_invaders", "invaders", "p", paused_shown, true};
+const Scene kInvadersAtScale8{"invaders_at_scale_8", "invaders", nullptr, nullptr, true, "8"};
 const Scene kPongWaiting{"pong_waiting", "pong", nullptr, nullptr, false};
 const Scene kPongPlaying{"pong_playing", "pong", "1", paddle_shown, false};
 
@@ -71,7 +78,11 @@ public:
             auto r = std::make_unique<Trial>();
             if (scene.emulated)
                 install_board_program(r->dir, KAVREL_BOARDTEST_BIN);
-            r->program = std::make_unique<Kavrel>(r->dir, std::vector<std::string>{scene.game}, &x);
+            std::vector<std::string> args = {scene.game};
+            if (scene.scale)
+                args.insert(args.end(), {"-scale", scene.scale});
+            r->program = std::make_unique<Kavrel>(r->dir, args, &x);
+            pids_.push_back(r->program->pid());
             runs_.push_back(std::move(r));
         }
     }
@@ -111,6 +122,7 @@ public:
     }
 
     const std::vector<std::string> &windows() const { return windows_; }
+    const std::vector<pid_t> &pids() const { return pids_; }
     size_t size() const { return runs_.size(); }
     Trial &operator[](size_t i) { return *runs_[i]; }
 
@@ -161,7 +173,34 @@ private:
     const Scene &scene_;
     std::vector<std::unique_ptr<Trial>> runs_;
     std::vector<std::string> windows_;
+    std::vector<pid_t> pids_;
 };
+
+// The shared-memory segments of the batch's programs, once each has its window's: a program
+// has none for a moment while it sets the game's graphics mode.
+int segments_while_running(const SideBySide &runs)
+{
+    int segments = shm_segments_of(runs.pids());
+    for (int i = 0; i < 250 && segments < static_cast<int>(runs.size()); i++) {
+        sleep_ms(20);
+        segments = shm_segments_of(runs.pids());
+    }
+    return segments;
+}
+
+// Every program of the batch had its window's shared-memory segment while it ran, and none is
+// left once they have ended: the X server lets go of a client's segments when its connection
+// closes, which may take it a moment.
+void expect_no_segment_left(const SideBySide &runs, int while_running)
+{
+    EXPECT_EQ(while_running, static_cast<int>(runs.pids().size())) << "segments while running";
+    int left = shm_segments_of(runs.pids());
+    for (int i = 0; i < 100 && left > 0; i++) {
+        sleep_ms(20);
+        left = shm_segments_of(runs.pids());
+    }
+    EXPECT_EQ(left, 0) << "shared-memory segments left behind";
+}
 
 // How the runs of one test ended: the time each took, for the summary.
 class Endings {
@@ -278,46 +317,57 @@ TEST(SignalBursts, EndTheGameOnceWithTheFirstSignalsStatus)
 
 // ---- The close button -----------------------------------------------------------------------
 
-struct CloseCase {
+// A scene and how many runs of it a test makes.
+struct SceneRuns {
     const Scene *scene;
     int runs;
 };
 
-void PrintTo(const CloseCase &c, std::ostream *os) { *os << c.scene->name; }
+void PrintTo(const SceneRuns &c, std::ostream *os) { *os << c.scene->name; }
 
-class CloseButton : public ::testing::TestWithParam<CloseCase> {};
+std::string scene_name(const ::testing::TestParamInfo<SceneRuns> &info) { return info.param.scene->name; }
 
-// Every window of a batch is closed at once; each program ends as Escape would end it.
-TEST_P(CloseButton, EndsTheGameAsEscapeDoes)
+// The runs of a scene in batches side by side on one server: each batch is set up and handed to
+// `act`. Stops at a batch that cannot be set up (the reason is among the test's failures).
+void in_batches(const XServer &x, const SceneRuns &c, const std::function<void(SideBySide &)> &act)
 {
-    const CloseCase &c = GetParam();
-    Endings endings(std::string("close button in ") + c.scene->name);
-    XServer x;
     for (int done = 0; done < c.runs; done += kSideBySide) {
         SideBySide runs(x, *c.scene, std::min(kSideBySide, c.runs - done));
         if (!runs.set_the_scene())
             return;
+        act(runs);
+    }
+}
+
+class CloseButton : public ::testing::TestWithParam<SceneRuns> {};
+
+// Every window of a batch is closed at once; each program ends as Escape would end it.
+TEST_P(CloseButton, EndsTheGameAsEscapeDoes)
+{
+    const SceneRuns &c = GetParam();
+    Endings endings(std::string("close button in ") + c.scene->name);
+    XServer x;
+    in_batches(x, c, [&](SideBySide &runs) {
         // Timed from the moment the helper has delivered the close messages: starting it is no
         // part of the program's reaction, and on a loaded machine it alone can take seconds.
         ASSERT_TRUE(press_close_button(x, runs.windows()));
         runs.asked_all();
         runs.wait_for_the_ends();
         endings.expect(runs, 0, banner_of(*c.scene), "");
-    }
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, CloseButton,
-                         ::testing::Values(CloseCase{&kInvaders, 20}, CloseCase{&kPausedInvaders, 10},
-                                           CloseCase{&kPongWaiting, 20}, CloseCase{&kPongPlaying, 5}),
-                         [](const ::testing::TestParamInfo<CloseCase> &info) {
-                             return std::string(info.param.scene->name);
-                         });
+                         ::testing::Values(SceneRuns{&kInvaders, 20}, SceneRuns{&kPausedInvaders, 10},
+                                           SceneRuns{&kPongWaiting, 20}, SceneRuns{&kPongPlaying, 5}),
+                         scene_name);
 
 // ---- A lost display -------------------------------------------------------------------------
 
 // The server is killed under a batch of programs, several times: each says so in one line on
 // standard error and ends with status 99, whichever of its threads meets the broken connection
-// (the main thread drawing or spinning in the pause, or Allegro's own).
+// (the main thread drawing or spinning in the pause, or Allegro's own), and leaves no
+// shared-memory segment behind (16 MiB each at scale 8).
 TEST(LostDisplay, EndsEveryProgramWithOneLine)
 {
     struct Case {
@@ -325,18 +375,125 @@ TEST(LostDisplay, EndsEveryProgramWithOneLine)
         int runs;
     };
     for (const Case &c : {Case{&kInvaders, 10}, Case{&kPausedInvaders, 5}, Case{&kPongWaiting, 10},
-                          Case{&kPongPlaying, 5}}) {
+                          Case{&kPongPlaying, 5}, Case{&kInvadersAtScale8, 5}}) {
         Endings endings(std::string("X server killed under ") + c.scene->name);
         for (int done = 0; done < c.runs; done += kSideBySide) {
             XServer x;
             SideBySide runs(x, *c.scene, std::min(kSideBySide, c.runs - done));
             if (!runs.set_the_scene())
                 return;
+            const int segments = segments_while_running(runs);
             runs.asked_all();
             x.crash();
             runs.wait_for_the_ends();
             endings.expect(runs, 99, "", kDisplayLost);
+            expect_no_segment_left(runs, segments);
         }
+    }
+}
+
+// F5 held down, so that the state file is saved again and again, when the server is killed:
+// the save in progress goes with the program, no half-written kavrel.sav.<pid>.<n> is left. One
+// program per server, as only one window can have the keyboard.
+TEST(LostDisplay, WhileSavingTheStateLeavesNoHalfWrittenFile)
+{
+    Endings endings("X server killed under invaders saving its state");
+    int saved = 0;
+    for (int batch = 0; batch < 2; batch++) {
+        std::vector<std::unique_ptr<XServer>> servers;
+        std::vector<std::unique_ptr<SideBySide>> runs;
+        for (int i = 0; i < kSideBySide; i++) {
+            servers.push_back(std::make_unique<XServer>());
+            runs.push_back(std::make_unique<SideBySide>(*servers.back(), kInvaders, 1));
+        }
+        for (int i = 0; i < kSideBySide; i++) {
+            if (!runs[i]->set_the_scene())
+                return;
+            key_down_in(*servers[i], runs[i]->windows().front(), "F5");  // and never let go
+        }
+        sleep_ms(500);
+        for (int i = 0; i < kSideBySide; i++) {
+            (*runs[i])[0].asked = Clock::now();
+            servers[i]->crash();
+        }
+        for (auto &r : runs) {
+            r->wait_for_the_ends();
+            endings.expect(*r, 99, "", kDisplayLost);
+            const WorkDir &dir = (*r)[0].dir;
+            saved += dir.exists("kavrel.sav");
+            std::vector<std::string> left = dir.list("kavrel.sav.");
+            EXPECT_TRUE(left.empty()) << left.size() << " half-written state files, " << left.front();
+        }
+    }
+    EXPECT_EQ(saved, 2 * kSideBySide) << "F5 saved a state in every run";
+}
+
+// ---- A window destroyed by another client -----------------------------------------------------
+
+class DestroyedWindow : public ::testing::TestWithParam<SceneRuns> {};
+
+// Every window of a batch is destroyed at once: drawing into it, or asking about it when nothing
+// is drawn (the pause), fails with an X error, and each program ends at once with one line and
+// status 99, whichever thread met the error, leaving no shared-memory segment behind.
+TEST_P(DestroyedWindow, EndsTheProgramAtOnceWithOneLine)
+{
+    const SceneRuns &c = GetParam();
+    Endings endings(std::string("window destroyed under ") + c.scene->name);
+    XServer x;
+    in_batches(x, c, [&](SideBySide &runs) {
+        const int segments = segments_while_running(runs);
+        destroy_windows(x, runs.windows());
+        runs.asked_all();
+        runs.wait_for_the_ends();
+        endings.expect(runs, 99, "", kWindowDestroyed);
+        expect_no_segment_left(runs, segments);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, DestroyedWindow,
+                         ::testing::Values(SceneRuns{&kInvaders, 10}, SceneRuns{&kPausedInvaders, 10},
+                                           SceneRuns{&kInvadersAtScale8, 10}, SceneRuns{&kPongWaiting, 10}),
+                         scene_name);
+
+// ---- A long ROM load ------------------------------------------------------------------------
+
+// The board test program's ROM set in an archive with 300,000 more members, which takes
+// seconds to read: a signal or the close button during the load ends the program within the
+// deadline, as Escape would (graphics mode left, the closing banner).
+TEST(LongRomLoad, EndsOnARequestDuringTheLoad)
+{
+    WorkDir dir;
+    const std::string program = install_board_program(dir, KAVREL_BOARDTEST_BIN);
+    std::filesystem::remove_all(dir.path() + "/roms/invaders");
+    std::vector<ZipMember> images;
+    for (int i = 0; i < 4; i++)
+        images.push_back({std::string("invaders.") + "hgfe"[i], program.substr(i * 0x800, 0x800)});
+    write_zip_with_many_members(dir.path() + "/roms/invaders.zip", images, 300000);
+    XServer x;
+    struct Case {
+        const char *what;
+        int status;
+    };
+    for (const Case &c : {Case{"SIGTERM", 143}, Case{"close button", 0}}) {
+        Endings endings(std::string(c.what) + " during a long ROM load");
+        Kavrel k(dir, {"invaders"}, &x);
+        ASSERT_TRUE(k.wait_window()) << k.output() << k.errors();
+        // Still loading: the board test program has drawn nothing yet.
+        ASSERT_NE(bit_display(k.screenshot(), 22), 0x81) << "the load was over before the request";
+        const auto asked = Clock::now();
+        if (c.status == 0)
+            ASSERT_TRUE(k.close_window());
+        else
+            k.send_signal(SIGTERM);
+        const Exit e = k.wait(10000);
+        const int ms = static_cast<int>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked).count());
+        printf("%s during a long ROM load: ended after %d ms\n", c.what, ms);
+        EXPECT_LE(ms, kDeadlineMs);
+        EXPECT_TRUE(e.exited) << "signal " << e.signal << (e.timed_out ? " (timed out)" : "");
+        EXPECT_EQ(e.status, c.status);
+        EXPECT_EQ(k.output(), kBanner);
+        EXPECT_EQ(k.errors(), "");
     }
 }
 

@@ -385,11 +385,6 @@ void xdotool(const XServer &x, const std::string &args)
     capture("DISPLAY=" + x.display() + " timeout 10 xdotool " + args + " >/dev/null 2>&1");
 }
 
-void key_down_in(const XServer &x, const std::string &window, const std::string &keysym)
-{
-    xdotool(x, "windowfocus --sync " + window + " keydown " + quote(keysym));
-}
-
 // Released without focusing: the window may be gone already (Escape), and a key left down in
 // the server would reach the next program started on it.
 void key_up_in(const XServer &x, const std::string &keysym)
@@ -398,6 +393,43 @@ void key_up_in(const XServer &x, const std::string &keysym)
 }
 
 }  // namespace
+
+void key_down_in(const XServer &x, const std::string &window, const std::string &keysym)
+{
+    xdotool(x, "windowfocus --sync " + window + " keydown " + quote(keysym));
+}
+
+void destroy_windows(const XServer &x, const std::vector<std::string> &windows)
+{
+    std::string args;
+    for (const std::string &w : windows)
+        args += " windowclose " + w;
+    xdotool(x, args.substr(1));
+}
+
+int shm_segments_of(const std::vector<pid_t> &pids)
+{
+    // "shmid owner cpid lpid" after a few heading lines.
+    std::istringstream in(capture("ipcs -m -p 2>/dev/null"));
+    int count = 0;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream fields(line);
+        std::string id, owner;
+        long creator = 0;
+        if (fields >> id >> owner >> creator && std::find(pids.begin(), pids.end(), creator) != pids.end())
+            count++;
+    }
+    return count;
+}
+
+long peak_memory_kib(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stol(line.substr(6));
+    return -1;
+}
 
 void raise_window(const XServer &x, const std::string &window)
 {

@@ -76,12 +76,26 @@ std::vector<std::string> kavrel_windows(const XServer &x);
 // false when a window is gone or does not take part in that protocol.
 bool press_close_button(const XServer &x, const std::vector<std::string> &windows);
 
+// Destroys these windows as another client can (xdotool windowclose: XDestroyWindow), the way a
+// window manager or xkill -id may.
+void destroy_windows(const XServer &x, const std::vector<std::string> &windows);
+
+// The number of SysV shared-memory segments that these processes created and that still exist
+// (ipcs -m -p lists each segment with its creator's pid).
+int shm_segments_of(const std::vector<pid_t> &pids);
+
+// A process's peak resident memory in KiB (VmHWM), or -1 once it is gone.
+long peak_memory_kib(pid_t pid);
+
 // Puts a window on top of the others: the server keeps no contents of covered windows, so only
 // the top one of several programs on one server shows its picture.
 void raise_window(const XServer &x, const std::string &window);
 
 // The contents of one window.
 Image screenshot_of(const XServer &x, const std::string &window);
+
+// Presses a key in one window and keeps it down.
+void key_down_in(const XServer &x, const std::string &window, const std::string &keysym);
 
 // Holds a key (an X keysym name such as "F12", "space", "Left", "1") in one window for a while.
 void hold_key_in(const XServer &x, const std::string &window, const std::string &keysym, int ms = 200);
@@ -121,6 +135,7 @@ public:
     // The window's contents.
     Image screenshot();
     bool running();
+    pid_t pid() const { return pid_; }
     void send_signal(int signal_number);
     // Presses the window's close button (press_close_button); false when that failed.
     bool close_window();

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "drivers/8080bw/8080bw.h"
 #include "drivers/8080bw/boards.h"
 #include "drivers/8080bw/state.h"
+#include "host/files.h"
 #include "host/msdos.h"
 #include "support.h"
 #include "zip_writer.h"
@@ -691,6 +693,32 @@ TEST_F(Lifecycle, SamplesAreFoundLooseInAnyCaseOrInTheArchive)
     // 0: the loose file before the member; 1: a member in a folder, in another case; 2: another
     // case before the member; 3: nowhere; 9: bad CRC.
     EXPECT_EQ(sample_lengths_after_init(), (std::vector<unsigned long>{4, 16, 8, 0, 0}));
+}
+
+// A loose sample is read whole, up to the cap of an archive member; a larger one is silent like
+// a missing one, refused from its size without a byte read (a sparse 1 GB file would otherwise
+// take seconds and a gigabyte of memory).
+TEST_F(Lifecycle, SamplesLargerThanTheCapAreSilentAndNotRead)
+{
+    dir.write("samples/invaders/0.wav", "");
+    std::filesystem::resize_file(dir.path() + "/samples/invaders/0.wav", uintmax_t{1} << 30);
+    dir.write("samples/invaders/1.wav", tiny_wav(8));
+    dir.write("samples/invaders/2.wav", "");
+    std::filesystem::resize_file(dir.path() + "/samples/invaders/2.wav", max_archive_member + 1);
+    FileIoCounter io;
+    EXPECT_EQ(sample_lengths_after_init(), (std::vector<unsigned long>{0, 8, 0, 0, 0}));
+    EXPECT_LT(io.reads, 10) << "reading the large ones takes thousands";
+}
+
+// All five samples from samples/invaders.zip: one opening of the archive.
+TEST_F(Lifecycle, SamplesComeFromOneOpeningOfTheArchive)
+{
+    write_zip(dir.path() + "/samples/invaders.zip", {{"0.wav", tiny_wav(4)}, {"1.wav", tiny_wav(8)},
+                                                     {"2.wav", tiny_wav(12)}, {"3.wav", tiny_wav(16)},
+                                                     {"9.wav", tiny_wav(20)}});
+    FileIoCounter io;
+    EXPECT_EQ(sample_lengths_after_init(), (std::vector<unsigned long>{4, 8, 12, 16, 20}));
+    EXPECT_EQ(io.opens["samples/invaders.zip"], 1);
 }
 
 TEST_F(Lifecycle, BrokenSampleArchiveIsSilent)

@@ -27,6 +27,7 @@
 #include "games/hockeytv.h"
 #include "games/pong.h"
 #include "games/pongdbls.h"
+#include "host/ending.h"
 #include "host/msdos.h"
 #include "support.h"
 #include "zip_writer.h"
@@ -829,6 +830,83 @@ TEST_F(Loader, UnreadableFileGetsTheSameMessage)
     EXPECT_EQ(loadRoms(invadersRom), -1);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Unable to open 'invaders/invaders.h'.\n");
     EXPECT_TRUE(region_is(0x0000, 0xFFFF, 0xAA));
+}
+
+// sitv takes its files from two archives; each is opened once for the whole list.
+TEST_F(Loader, EachArchiveIsOpenedOnceForTheWholeList)
+{
+    write_set(dir, sitvRom, Layout::zip);
+    FileIoCounter io;
+    ASSERT_EQ(loadRoms(sitvRom), 0);
+    EXPECT_EQ(io.opens, (std::map<std::string, int>{{"roms/invaders.zip", 1}, {"roms/sitv.zip", 1}}));
+}
+
+// A request to end the program (a signal, the close button) stops the loading between two
+// files, and inside an archive at its next read, however many members its directory lists. The
+// loader then says nothing: the caller ends the program as asked.
+TEST_F(Loader, ARequestToEndStopsTheLoadingWithoutAWord)
+{
+    struct Case {
+        const char *what;
+        bool archive;
+        int request_at_read;  // 0: before the loading
+        int opens, reads;     // what the loading did in all
+        int loaded;           // images in memory
+    };
+    const Case cases[] = {
+        {"before the loading", false, 0, 0, 0, 0},
+        {"while the first file is read", false, 1, 1, 1, 1},
+        {"while the archive's directory is read", true, 2, 1, 2, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir sub(true);
+        if (c.archive) {
+            std::vector<ZipMember> images;
+            for (int i = 0; i < 4; i++)
+                images.push_back({std::string(invadersRom[i].filename).substr(9), std::string(0x800, 0x11)});
+            write_zip_with_many_members(sub.path() + "/roms/invaders.zip", images, 20000);
+        } else {
+            write_set(sub, invadersRom, Layout::loose);
+        }
+        memset(RAM, 0xAA, 0x10000);
+        forget_ending_request_for_tests();
+        FileIoCounter io;
+        static int request_at;
+        request_at = c.request_at_read;
+        if (request_at == 0)
+            request_ending(143);
+        io.on_read = [](int reads) {
+            if (reads == request_at)
+                request_ending(143);
+        };
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(loadRoms(invadersRom), -1);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        int opens = 0;
+        for (const auto &[path, n] : io.opens)
+            opens += n;
+        EXPECT_EQ(opens, c.opens);
+        EXPECT_EQ(io.reads, c.reads);
+        EXPECT_EQ(region_is(0x0000, 0x07FF, 0xAA), c.loaded == 0);
+        EXPECT_TRUE(region_is(0x0800, 0xFFFF, 0xAA));
+    }
+    forget_ending_request_for_tests();
+}
+
+// Names from an archive show in a message on one line: control characters escaped, a long
+// name cut.
+TEST_F(Loader, NamesInMessagesStayOnOneLine)
+{
+    const std::string folder = "dump\n" + std::string(300, 'x') + "/";
+    write_zip(dir.path() + "/good.zip", {{folder + "invaders.h", std::string(0x800, 0x11)}}, true);
+    std::string archive = dir.read("good.zip");
+    archive[archive.find(std::string(0x800, 0x11)) + 5] ^= 0x01;
+    dir.write("roms/invaders.zip", archive);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(loadRoms(invadersRom), -1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Unable to read 'dump\\n" + std::string(194, 'x') + "...' in 'roms/invaders.zip': CRC error.\r\n");
 }
 
 }  // namespace

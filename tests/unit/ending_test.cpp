@@ -7,6 +7,7 @@
 
 #include <X11/Xlib.h>
 #include <allegro.h>
+#include <xalleg.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 #include <thread>
 #include <vector>
@@ -104,6 +106,51 @@ TEST_F(Ending, LostDisplayEndsAtOnceWithOneLineAndNoCleanUp)
             installed(nullptr);
         },
         ::testing::ExitedWithCode(99), exactly("Kavrel: the display was lost; ending.\n"));
+}
+
+// Xlib calls the error handler for an error reply. One about our window, which the server no
+// longer knows, means another client destroyed it: one line, status 99 at once, no clean-up.
+// Any other error is reported once for its kind (error code and request) and ignored.
+TEST_F(Ending, XErrorsAboutOurWindowEndAtOnceAndOthersAreReportedOnce)
+{
+    constexpr XID kWindow = 0x400003, kManagedWindow = 0x400001, kOther = 0x600001;
+    struct Error {
+        unsigned char code, request;
+        XID resource;
+    };
+    // Called in a death test's child, with the window ids of an open window.
+    static const auto send = [](std::initializer_list<Error> errors) {
+        _xwin.window = kWindow;
+        _xwin.wm_window = kManagedWindow;
+        install_ending_handlers();
+        atexit([] { fputs("clean-up ran\n", stderr); });
+        XErrorHandler handler = XSetErrorHandler(nullptr);
+        for (const Error &e : errors) {
+            XErrorEvent event{};
+            event.error_code = e.code;
+            event.request_code = e.request;
+            event.resourceid = e.resource;
+            handler(nullptr, &event);
+        }
+        _exit(7);  // the program went on
+    };
+    const std::string destroyed = "Kavrel: the window was destroyed; ending.\n";
+    EXPECT_EXIT(send({{BadDrawable, 130, kWindow}}), ::testing::ExitedWithCode(99), exactly(destroyed));
+    EXPECT_EXIT(send({{BadWindow, 18, kManagedWindow}}), ::testing::ExitedWithCode(99), exactly(destroyed));
+    EXPECT_EXIT(send({{BadMatch, 42, kWindow},
+                      {BadMatch, 42, kWindow},
+                      {BadWindow, 3, kOther},
+                      {BadMatch, 12, kWindow},
+                      {200, 140, kWindow},
+                      {BadWindow, 3, kOther}}),
+                ::testing::ExitedWithCode(7),
+                exactly("Kavrel: ignoring an X error: BadMatch (request 42.0).\n"
+                        "Kavrel: ignoring an X error: BadWindow (request 3.0).\n"
+                        "Kavrel: ignoring an X error: BadMatch (request 12.0).\n"
+                        "Kavrel: ignoring an X error: error 200 (request 140.0).\n"));
+    // After ignored errors, one about the window still ends the program.
+    EXPECT_EXIT(send({{BadMatch, 42, kWindow}, {BadDrawable, 72, kWindow}}), ::testing::ExitedWithCode(99),
+                exactly("Kavrel: ignoring an X error: BadMatch (request 42.0).\n" + destroyed));
 }
 
 // ---- An emulated game ------------------------------------------------------------------------

@@ -29,6 +29,14 @@ public:
         current = nullptr;
     }
     FakeClock(const FakeClock &) = delete;
+
+    // A start later than any time an earlier test saw, the system's monotonic clock included,
+    // so that nothing a module noted then (a line shown, a directory looked through) is recent.
+    static int64_t fresh_start()
+    {
+        static int64_t start = 1'000'000'000 * kSecond;
+        return start += 10'000 * kSecond;
+    }
     FakeClock &operator=(const FakeClock &) = delete;
 
     int64_t now;

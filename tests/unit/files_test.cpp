@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -156,6 +157,133 @@ TEST_F(FileLookup, ArchiveMembersHaveASizeCap)
     EXPECT_EQ(over.status, FileStatus::bad_archive);
     EXPECT_EQ(over.message, "Unable to read 'set/invaders.g' in '" + root + "/invaders.zip': larger than 16 MiB.");
     EXPECT_TRUE(over.bytes.empty());
+}
+
+// A file wanted whole (a sample) may be as large as an archive member; a larger loose file is
+// refused from its size alone, without reading a byte of it or waiting.
+TEST_F(FileLookup, FilesWantedWholeHaveTheMembersCapAndLargerOnesAreNotRead)
+{
+    struct Case {
+        const char *what;
+        off_t size;  // of a sparse loose file
+        FileStatus status;
+    };
+    const Case cases[] = {
+        {"empty", 0, FileStatus::found},
+        {"at the cap", static_cast<off_t>(max_archive_member), FileStatus::found},
+        {"one byte over", static_cast<off_t>(max_archive_member) + 1, FileStatus::too_large},
+        {"1 GB", off_t{1} << 30, FileStatus::too_large},
+        {"4 GB", off_t{4} << 30, FileStatus::too_large},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(root);
+        dir.write("roms/invaders/0.wav", "");
+        std::filesystem::resize_file(root + "/invaders/0.wav", static_cast<uintmax_t>(c.size));
+        FileIoCounter io;
+        KeptFiles files(root.c_str());
+        const FileContents got = files.read_whole("invaders/0.wav", max_archive_member);
+        EXPECT_EQ(got.status, c.status);
+        if (c.status == FileStatus::found)
+            EXPECT_EQ(got.bytes.size(), static_cast<size_t>(c.size));
+        else
+            EXPECT_EQ(io.reads, 0);
+    }
+}
+
+// However many files come from an archive, and whether it is whole, broken or missing, it is
+// opened once for as long as the files are read together.
+TEST_F(FileLookup, EachArchiveIsOpenedOnce)
+{
+    write_zip(root + "/invaders.zip", {{"invaders.h", image(0x800, 'h')}, {"set/INVADERS.G", image(0x800, 'g')}});
+    write_zip(root + "/sitv.zip", {{"tv02.rp1", image(0x800, '2')}});
+    dir.write("roms/broken.zip", "not a zip archive");
+    FileIoCounter io;
+    KeptFiles files(root.c_str());
+    struct Read {
+        const char *path;
+        FileStatus status;
+    };
+    const Read reads[] = {
+        {"invaders/invaders.h", FileStatus::found},  {"sitv/tv02.rp1", FileStatus::found},
+        {"invaders/invaders.g", FileStatus::found},  {"invaders/invaders.f", FileStatus::missing},
+        {"broken/a", FileStatus::bad_archive},       {"invaders/invaders.h", FileStatus::found},
+        {"broken/b", FileStatus::bad_archive},       {"nowhere/a", FileStatus::missing},
+        {"nowhere/b", FileStatus::missing},
+    };
+    for (const Read &r : reads)
+        EXPECT_EQ(files.read(r.path, 0x800).status, r.status) << r.path;
+    EXPECT_EQ(io.opens, (std::map<std::string, int>{
+                            {root + "/invaders.zip", 1}, {root + "/sitv.zip", 1}, {root + "/broken.zip", 1}}));
+    // Another set of reads opens them again.
+    EXPECT_EQ(KeptFiles(root.c_str()).read("invaders/invaders.h", 0x800).status, FileStatus::found);
+    EXPECT_EQ(io.opens[root + "/invaders.zip"], 2);
+}
+
+// Once the reader gives up (the program is asked to end), an archive stops at its next read:
+// in its opening, however many members its directory lists, and for every later file.
+TEST_F(FileLookup, GivingUpStopsAnArchiveAtItsNextRead)
+{
+    write_zip_with_many_members(root + "/invaders.zip", {{"invaders.h", image(0x800, 'h')}}, 20000);
+    static int give_up_after;  // reads; -1 never
+    static FileIoCounter *counter;
+    FileIoCounter io;
+    counter = &io;
+    for (int after : {-1, 0, 1, 3}) {
+        SCOPED_TRACE(after);
+        give_up_after = after;
+        io.reads = 0;
+        KeptFiles files(root.c_str(), [] { return give_up_after >= 0 && counter->reads >= give_up_after; });
+        const FileContents got = files.read("invaders/invaders.h", 0x800);
+        if (after < 0) {
+            EXPECT_EQ(got.status, FileStatus::found);
+            EXPECT_GT(io.reads, 3) << "the directory takes several reads";
+            continue;
+        }
+        EXPECT_EQ(got.status, FileStatus::abandoned);
+        EXPECT_EQ(io.reads, after);
+        EXPECT_EQ(files.read("invaders/invaders.g", 0x800).status, FileStatus::abandoned);
+        EXPECT_EQ(io.reads, after);
+    }
+}
+
+TEST(NameForMessage, ControlCharactersEscapedAndLongNamesCut)
+{
+    struct Case {
+        std::string name, shown;
+    };
+    const Case cases[] = {
+        {"invaders/invaders.h", "invaders/invaders.h"},
+        {"set\\invaders.h", "set\\invaders.h"},
+        {"bad\nname", "bad\\nname"},
+        {"a\rb\tc", "a\\rb\\tc"},
+        {std::string("nul\0byte", 8), "nul\\x00byte"},
+        {"\x1b[2Jclear", "\\x1b[2Jclear"},
+        {"del\x7f", "del\\x7f"},
+        {"\xc2\x9b" "31m", "\\u009b31m"},  // the C1 control CSI in UTF-8
+        {"caf\xc3\xa9 \xe2\x80\x94 \xf0\x9f\x91\xbe", "caf\xc3\xa9 \xe2\x80\x94 \xf0\x9f\x91\xbe"},
+        {"latin1 caf\xe9", "latin1 caf\\xe9"},
+        {"cut \xe2\x80", "cut \\xe2\\x80"},
+        {"overlong \xc0\xaf", "overlong \\xc0\\xaf"},
+        {std::string(200, 'x'), std::string(200, 'x')},
+        {std::string(201, 'x'), std::string(200, 'x') + "..."},
+        {std::string(60000, 'y'), std::string(200, 'y') + "..."},
+        {std::string(199, 'z') + "\n", std::string(199, 'z') + "..."},  // an escape is not split
+        {std::string(199, 'z') + "\xc3\xa9", std::string(199, 'z') + "\xc3\xa9"},
+        // A character that would straddle the cut is left out whole.
+        {std::string(200, 'z') + "\xc3\xa9", std::string(200, 'z') + "..."},
+        {std::string(199, 'z') + "\xc3\xa9" + "b", std::string(199, 'z') + "\xc3\xa9" + "..."},
+        {"", ""},
+        {std::string(60000, '\n'), [] {
+             std::string s;
+             for (int i = 0; i < 100; i++)
+                 s += "\\n";
+             return s + "...";
+         }()},
+        {"caf\xc3\xa9 \\ 'q'", "caf\xc3\xa9 \\ 'q'"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(name_for_message(c.name), c.shown);
 }
 
 }  // namespace

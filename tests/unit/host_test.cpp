@@ -220,34 +220,6 @@ TEST(HostOptions, OptionsGivenTwiceDifferentlyOrWithoutTheirValueAreRefused)
     clear_marks();
 }
 
-TEST(ShownName, ControlCharactersEscapedAndLongNamesCut)
-{
-    const std::string e_acute = "\xC3\xA9";  // two bytes of UTF-8
-    struct Case {
-        std::string name, shown;
-    };
-    const Case cases[] = {
-        {"roms/invaders.zip", "roms/invaders.zip"},
-        {"", ""},
-        {"a\nb\rc\td", "a\\nb\\rc\\td"},
-        {std::string("nul\0x", 5) + "\x1b[2J\x7f", "nul\\x00x\\x1b[2J\\x7f"},
-        {"caf" + e_acute + " \\ 'q'", "caf" + e_acute + " \\ 'q'"},
-        {std::string(200, 'a'), std::string(200, 'a')},
-        {std::string(201, 'a'), std::string(200, 'a') + "..."},
-        {std::string(60000, '\n'), [] {
-             std::string s;
-             for (int i = 0; i < 100; i++)
-                 s += "\\n";
-             return s + "...";
-         }()},
-        // A character that would straddle the cut is left out whole.
-        {std::string(199, 'a') + e_acute + "b", std::string(199, 'a') + "..."},
-        {std::string(198, 'a') + e_acute + "b", std::string(198, 'a') + e_acute + "..."},
-    };
-    for (const Case &c : cases)
-        EXPECT_EQ(shown_name(c.name), c.shown) << c.name.size() << " bytes";
-}
-
 TEST(Pal, ScalesEightBitComponentsToSixBits)
 {
     struct Case {

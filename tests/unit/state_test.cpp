@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -203,35 +202,6 @@ TEST_F(StateFile, ASaveReplacesTheOlderFileWholeWithPlainPermissions)
     ASSERT_EQ(stat("kavrel.sav", &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0644u);
 }
-
-// A tmpfs of a few pages, mounted for one test (which needs root) and unmounted at the end.
-class SmallFileSystem {
-public:
-    SmallFileSystem(std::string where, std::string options)
-        : where_(std::move(where)), options_(std::move(options))
-    {
-        std::filesystem::create_directory(where_);
-        mounted_ = mount("tmpfs", where_.c_str(), "tmpfs", 0, options_.c_str()) == 0;
-        if (mounted_)
-            std::filesystem::current_path(where_);
-    }
-    ~SmallFileSystem()
-    {
-        if (mounted_) {
-            std::filesystem::current_path(std::filesystem::path(where_).parent_path());
-            umount2(where_.c_str(), MNT_DETACH);
-        }
-    }
-    bool mounted() const { return mounted_; }
-    bool make_read_only()
-    {
-        return mount("tmpfs", where_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, options_.c_str()) == 0;
-    }
-
-private:
-    std::string where_, options_;
-    bool mounted_ = false;
-};
 
 enum class Obstacle { ReadOnlyDirectory, ReadOnlyFileSystem, FullFileSystem, DirectoryInTheWay };
 

@@ -1,6 +1,7 @@
 #include "support.h"
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -75,4 +76,48 @@ std::string TempDir::read(const std::string &relative) const
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+SmallFileSystem::SmallFileSystem(std::string where, std::string options)
+    : where_(std::move(where)), options_(std::move(options))
+{
+    std::filesystem::create_directory(where_);
+    mounted_ = mount("tmpfs", where_.c_str(), "tmpfs", 0, options_.c_str()) == 0;
+    if (mounted_)
+        std::filesystem::current_path(where_);
+}
+
+SmallFileSystem::~SmallFileSystem()
+{
+    if (mounted_) {
+        std::filesystem::current_path(std::filesystem::path(where_).parent_path());
+        umount2(where_.c_str(), MNT_DETACH);
+    }
+}
+
+bool SmallFileSystem::make_read_only()
+{
+    return mount("tmpfs", where_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, options_.c_str()) == 0;
+}
+
+FileIoCounter::FileIoCounter() : saved_(file_io)
+{
+    current = this;
+    file_io.open = [](const char *path, int flags) {
+        current->opens[path]++;
+        return current->saved_.open(path, flags);
+    };
+    file_io.pread = [](int fd, void *buffer, size_t size, off_t offset) {
+        const ssize_t n = current->saved_.pread(fd, buffer, size, offset);
+        current->reads++;
+        if (current->on_read)
+            current->on_read(current->reads);
+        return n;
+    };
+}
+
+FileIoCounter::~FileIoCounter()
+{
+    file_io = saved_;
+    current = nullptr;
 }

@@ -4,9 +4,13 @@
 
 #include <allegro.h>
 
+#include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "host/files.h"
 
 // Clears key[] and the screen; call at the start of a test that uses them.
 void reset_allegro_state();
@@ -40,4 +44,36 @@ struct Args {
     }
     int argc() const { return static_cast<int>(words.size()); }
     char **v() { return argv.data(); }
+};
+
+// A tmpfs of a few pages at `where`, mounted for one test (which needs root), made the working
+// directory while mounted, and unmounted at destruction.
+class SmallFileSystem {
+public:
+    SmallFileSystem(std::string where, std::string options);
+    ~SmallFileSystem();
+    bool mounted() const { return mounted_; }
+    bool make_read_only();
+
+private:
+    std::string where_, options_;
+    bool mounted_ = false;
+};
+
+// Counts the opens and reads of the program's file access (file_io, host/files.h) for its
+// lifetime; `on_read` runs after each read with the number of reads so far.
+class FileIoCounter {
+public:
+    FileIoCounter();
+    ~FileIoCounter();
+    FileIoCounter(const FileIoCounter &) = delete;
+    FileIoCounter &operator=(const FileIoCounter &) = delete;
+
+    std::map<std::string, int> opens;  // by path as opened
+    int reads = 0;
+    std::function<void(int)> on_read;
+
+private:
+    static inline FileIoCounter *current = nullptr;
+    FileIo saved_;
 };

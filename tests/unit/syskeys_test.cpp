@@ -2,12 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <allegro.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -201,5 +205,103 @@ TEST_F(SystemKeys, SnapshotTakesTheFirstFreeNumber)
     EXPECT_TRUE(dir.exists("snap10000.bmp"));
     EXPECT_EQ(dir.read("snap9999.bmp"), "");
 }
+
+// The snapshot is made in memory and saved whole: its bytes are what save_bitmap writes.
+TEST_F(SystemKeys, SnapshotIsByteForByteWhatSaveBitmapWrites)
+{
+    ASSERT_EQ(snapshot(), 0);
+    PALETTE palette;
+    get_palette(palette);
+    ASSERT_EQ(save_bitmap("direct.bmp", screen, palette), 0);
+    const std::string direct = dir.read("direct.bmp");
+    EXPECT_EQ(direct.size(), 66614u);
+    EXPECT_TRUE(dir.read("snap0000.bmp") == direct);
+}
+
+// What a snapshot killed halfway left (a process that is gone) goes at the next snapshot; what
+// another kind of save left, or a process still running, stays.
+TEST_F(SystemKeys, SnapshotRemovesLeftOversOfGoneSnapshots)
+{
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    waitpid(child, nullptr, 0);
+    FakeClock clock(FakeClock::fresh_start());
+    const std::string gone = std::to_string(child), alive = std::to_string(getppid());
+    dir.write("snap0003.bmp." + gone + ".0", "cut");
+    dir.write("snap0003.bmp." + alive + ".0", "being written");
+    dir.write("kavrel.sav." + gone + ".0", "cut");
+    snapshot();
+    EXPECT_TRUE(dir.exists("snap0000.bmp"));
+    EXPECT_FALSE(dir.exists("snap0003.bmp." + gone + ".0"));
+    EXPECT_TRUE(dir.exists("snap0003.bmp." + alive + ".0"));
+    EXPECT_TRUE(dir.exists("kavrel.sav." + gone + ".0"));
+}
+
+enum class Obstacle { ReadOnlyDirectory, ReadOnlyFileSystem, FullFileSystem };
+
+class SnapshotFailure : public SystemKeys, public ::testing::WithParamInterface<Obstacle> {};
+
+// Whatever stops a snapshot, no file of it is left (neither cut nor empty), F12 held says why
+// once a second, the game goes on, and the number is the one taken once the way is clear.
+TEST_P(SnapshotFailure, LeavesNoFileAndSaysWhyOnceASecond)
+{
+    const bool root = geteuid() == 0;
+    std::unique_ptr<SmallFileSystem> fs;
+    const char *reason = "";
+    switch (GetParam()) {
+    case Obstacle::ReadOnlyDirectory:
+        if (root)
+            GTEST_SKIP() << "root may write into a directory without write permission";
+        ASSERT_EQ(chmod(".", 0555), 0);
+        reason = "Permission denied";
+        break;
+    case Obstacle::ReadOnlyFileSystem:
+    case Obstacle::FullFileSystem:
+        if (!root)
+            GTEST_SKIP() << "mounting a small file system needs root";
+        // 16 KiB: a snapshot takes 17 pages.
+        fs = std::make_unique<SmallFileSystem>(dir.path() + "/small", "size=16k");
+        if (!fs->mounted())
+            GTEST_SKIP() << "a tmpfs cannot be mounted here";
+        if (GetParam() == Obstacle::ReadOnlyFileSystem) {
+            ASSERT_TRUE(fs->make_read_only());
+            reason = "Read-only file system";
+        } else {
+            reason = "No space left on device";
+        }
+        break;
+    }
+    FakeClock clock(FakeClock::fresh_start());
+    key[KEY_F12] = 1;
+    struct Poll {
+        int64_t ms;
+        bool line;
+    };
+    const Poll polls[] = {{0, true}, {8, false}, {999, false}, {1000, true}, {1500, false}, {2100, true}};
+    const int64_t start = clock.now;
+    for (const Poll &p : polls) {
+        SCOPED_TRACE(p.ms);
+        clock.now = start + p.ms * kMillisecond;
+        testing::internal::CaptureStdout();
+        sys_interrupt();
+        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                  p.line ? "Unable to save the snapshot 'snap0000.bmp': " + std::string(reason) + ".\r\n" : "");
+        EXPECT_TRUE(std::filesystem::is_empty(".")) << "a file was left";
+    }
+    key[KEY_F12] = 0;
+    chmod(".", 0755);
+}
+
+std::string obstacle_name(const ::testing::TestParamInfo<Obstacle> &info)
+{
+    static const char *const names[] = {"ReadOnlyDirectory", "ReadOnlyFileSystem", "FullFileSystem"};
+    return names[static_cast<int>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Obstacles, SnapshotFailure,
+                         ::testing::Values(Obstacle::ReadOnlyDirectory, Obstacle::ReadOnlyFileSystem,
+                                           Obstacle::FullFileSystem),
+                         obstacle_name);
 
 }  // namespace

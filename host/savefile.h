@@ -1,0 +1,43 @@
+// Files saved at a key press (the state file, the snapshots): each is written whole or not at
+// all, and a failure is said in one line at most once a second, so that a held key does not
+// flood the console.
+//
+// A new file is written beside its final name, as "<name>.<pid>.<n>", flushed to the disk and
+// only then renamed into place. Should the program end at once meanwhile (a lost display, a
+// destroyed window: host/ending.h), that ending removes it; one that a killed process left is
+// removed by a later save of the same kind once that process no longer exists.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+// A line saying why something failed, shown at most once a second on the host clock.
+struct Notice {
+    bool shown = false;
+    int64_t at = 0;  // clock_now() of the last line
+};
+
+// Prints the line (on standard output, flushed) unless this notice showed one less than a
+// second ago, or the program is ending at once (abandon_unfinished_save).
+[[gnu::format(printf, 2, 3)]] void notify(Notice &notice, const char *format, ...);
+
+// One kind of saved file.
+struct SaveKind {
+    bool (*is_name)(std::string_view name);  // whether a file name is one of this kind's
+    bool swept = false;                      // left-overs of dead processes looked for
+    int64_t swept_at = 0;                    // clock_now() of that, at most once a second
+};
+
+// Writes `size` bytes as the file `name` of the working directory, whole or not at all. First
+// removes the left-over new files of this kind whose process no longer exists. Returns 0, or
+// the errno value of the step that failed; nothing of the new file is then left, and a file
+// already called `name` is untouched.
+int save_whole_file(SaveKind &kind, const char *name, const void *data, size_t size);
+
+// For an immediate ending, on any thread or in a signal handler: removes the file being
+// written, if any, and keeps any later save from starting. Async-signal-safe.
+void abandon_unfinished_save();
+
+// For tests only: lets saves start again after abandon_unfinished_save.
+void forget_abandoned_save_for_tests();
