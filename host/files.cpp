@@ -41,6 +41,17 @@ FileStatus open_regular(const std::string &path, int &fd, struct stat &st)
     return FileStatus::found;
 }
 
+// Whether a loose file is there and can be opened for reading; none of it is read.
+FileContents probe_loose(const std::string &path)
+{
+    int fd = -1;
+    struct stat st;
+    const FileStatus status = open_regular(path, fd, st);
+    if (status == FileStatus::found)
+        close(fd);
+    return with_status(status);
+}
+
 // The first `limit` bytes of a loose file, or fewer when it is shorter. Wanted `whole`, a file
 // longer than `limit` is too large and is not read.
 FileContents read_loose(const std::string &path, size_t limit, bool whole)
@@ -94,7 +105,8 @@ std::vector<std::string> names_ignoring_case(const std::string &dir, const std::
 FileContents bad_archive(const std::string &what, const std::string &problem)
 {
     FileContents c = with_status(FileStatus::bad_archive);
-    c.message = "Unable to read " + what + ": " + problem + ".";
+    c.problem = what + ": " + problem;
+    c.message = "Unable to read " + c.problem + ".";
     return c;
 }
 
@@ -283,8 +295,9 @@ struct KeptFiles::Archive {
     }
 
     // Reads the member named `name` (ignoring folders and letter case) whole, so that libzip
-    // checks its CRC, and gives its first `limit` bytes.
-    FileContents read_member(const std::string &name, size_t limit)
+    // checks its CRC, and gives its first `limit` bytes; or, as a probe, only finds it and
+    // checks its size.
+    FileContents read_member(const std::string &name, size_t limit, bool probe = false)
     {
         if (!zip)
             return failure;
@@ -315,6 +328,8 @@ struct KeptFiles::Archive {
             return bad_archive(what, zip_code_text(ZIP_ER_INCONS));
         if (st.size > max_archive_member)
             return bad_archive(what, "larger than " + std::to_string(max_archive_member >> 20) + " MiB");
+        if (probe)
+            return with_status(FileStatus::found);
 
         zip_file_t *member_file = zip_fopen_index(zip, at, 0);
         if (!member_file)
@@ -373,34 +388,42 @@ KeptFiles::Archive &KeptFiles::archive(const std::string &path)
     return *a;
 }
 
-FileContents KeptFiles::find(const std::string &path, size_t limit, bool whole)
+FileContents KeptFiles::find(const std::string &path, size_t limit, Reading how)
 {
     const size_t slash = path.rfind('/');
     const bool in_folder = slash != std::string::npos;
     const std::string name = in_folder ? path.substr(slash + 1) : path;
     const std::string dir = in_folder ? root_ + '/' + path.substr(0, slash) : root_;
+    const auto loose = [&](const std::string &file) {
+        return how == Reading::probe ? probe_loose(file) : read_loose(file, limit, how == Reading::whole);
+    };
 
-    FileContents c = read_loose(dir + '/' + name, limit, whole);
+    FileContents c = loose(dir + '/' + name);
     if (c.status != FileStatus::missing)
         return c;
     for (const std::string &other : names_ignoring_case(dir, name)) {
-        c = read_loose(dir + '/' + other, limit, whole);
+        c = loose(dir + '/' + other);
         if (c.status != FileStatus::missing)
             return c;
     }
     if (!in_folder)
         return c;  // a file directly below the root has no archive
-    return archive(dir + ".zip").read_member(name, limit);
+    return archive(dir + ".zip").read_member(name, limit, how == Reading::probe);
 }
 
 FileContents KeptFiles::read(const std::string &path, size_t limit)
 {
-    return find(path, limit, false);
+    return find(path, limit, Reading::head);
 }
 
 FileContents KeptFiles::read_whole(const std::string &path, size_t largest)
 {
-    return find(path, largest, true);
+    return find(path, largest, Reading::whole);
+}
+
+FileContents KeptFiles::probe(const std::string &path)
+{
+    return find(path, 0, Reading::probe);
 }
 
 FileContents read_kept_file(const char *root, const std::string &path, size_t limit)

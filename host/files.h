@@ -25,6 +25,8 @@ struct FileContents {
     FileStatus status = FileStatus::missing;
     std::vector<uint8_t> bytes;
     std::string message;  // for bad_archive: one line naming the archive and the problem
+    std::string problem;  // for bad_archive: the same in a few words, without the sentence around
+                          // them ("'roms/invaders.zip': Not a zip archive")
 };
 
 // The largest archive member read, and the largest sample, so that a hostile file cannot
@@ -68,10 +70,16 @@ public:
     // `too_large` and is not read.
     FileContents read_whole(const std::string &path, size_t largest);
 
+    // Whether the file is there and can be read, reading none of it: a loose file is opened and
+    // closed; an archive member is found in the archive's directory, and one over
+    // max_archive_member makes the archive bad, as reading it would. Nothing goes into `bytes`.
+    FileContents probe(const std::string &path);
+
     struct Archive;
 
 private:
-    FileContents find(const std::string &path, size_t limit, bool whole);
+    enum class Reading { head, whole, probe };
+    FileContents find(const std::string &path, size_t limit, Reading how);
     Archive &archive(const std::string &path);
 
     std::string root_;
@@ -82,7 +90,8 @@ private:
 // One file, as KeptFiles(root).read(path, limit) reads it.
 FileContents read_kept_file(const char *root, const std::string &path, size_t limit);
 
-// A name as a message shows it (a file's, an archive member's, an option's value): each control character as an escape ("\n",
-// "\x1b", and "\u009b" for the C1 controls), a byte that is not UTF-8 as "\xNN", and a name
-// longer than 200 characters cut there with "..." after it. A message then stays one line.
+// A name as a message shows it (a file's, an archive member's, an option's value): each control
+// character as an escape ("\n", "\x1b", and "\u009b" for the C1 controls), a byte that is not
+// UTF-8 as "\xNN", and a name longer than 200 characters cut there with "..." after it. A
+// message then stays one line.
 std::string name_for_message(std::string_view name);

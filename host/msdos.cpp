@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "catalogue/driver.h"
+#include "catalogue/listing.h"
 #include "host/canvas.h"
 #include "host/clock.h"
 #include "host/ending.h"
@@ -290,6 +291,11 @@ int kavrel_main(int argc, char **argv)
     argv = args.data();
     if (!read_host_options(argc, argv))
         return 99;
+    // "-list" in the game name's place: the catalogue and what roms/ holds for it, no window.
+    if (strcmp(argv[1], "-list") == 0) {
+        list_games(host_options.board);
+        return 0;
+    }
 
     // Signals only leave a request from here on (host/ending.h); Allegro keeps these handlers
     // to put back when it shuts down, and install_ending_handlers takes them back from it.
