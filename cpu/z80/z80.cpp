@@ -62,6 +62,7 @@ struct Bus {
     uint8_t (*doin)(uint8_t);
     void (*doout)(uint8_t, uint8_t);
     const Z80Memory *direct = &all_through_driver;
+    const uint8_t *flat = nullptr;
 };
 Bus bus;
 
@@ -72,6 +73,12 @@ void load_bus(const Z80Memory *memory = nullptr)
     bus.doin = driver->doin;
     bus.doout = driver->doout;
     bus.direct = memory ? memory : &all_through_driver;
+    // One buffer behind every read page (a machine whose reads are all plain): a read is then
+    // one access by address, without looking at its page.
+    bus.flat = bus.direct->read[0];
+    for (int page = 1; page < 256 && bus.flat; page++)
+        if (bus.direct->read[page] != bus.flat + page * 256)
+            bus.flat = nullptr;
 }
 
 // The calls through the driver, kept out of line and marked cold so that the compiler moves
@@ -155,6 +162,7 @@ struct Core {
     int32_t icount;           // ICount while the loop runs
     int32_t limit;            // the loop stops to look when icount falls below (see below)
     const Z80Memory *memory;  // the run's direct-memory table
+    const uint8_t *flat;      // the one buffer every page is read from, when there is one
 
     // R and ICount into the Core, and back.
     Z80_INLINE void load()
@@ -215,7 +223,9 @@ struct Core {
 
     Z80_INLINE uint8_t rd(uint16_t address)
     {
-        if (const uint8_t *page = memory->read[address >> 8]) [[likely]]
+        if (flat) [[likely]]
+            return flat[address];
+        if (const uint8_t *page = memory->read[address >> 8])
             return page[address & 0xFF];
         return call_out([address] { return read_through_driver(address); });
     }
@@ -1222,6 +1232,7 @@ bool accept_interrupt(uint16_t vector)
         return false;
     Core<Timing::Instructions> core;
     core.memory = bus.direct;
+    core.flat = bus.flat;
     core.load();
     uint8_t iff = R.IFF;
     iff = static_cast<uint8_t>((iff & ~(IFF_SAVED | IFF_ENABLED)) |
@@ -1314,6 +1325,7 @@ uint16_t run()
 
     Core<T> core;
     core.memory = bus.direct;
+    core.flat = bus.flat;
     core.load();
     core.set_limit();
     goto *dispatch[core.fetch()];
@@ -1343,6 +1355,7 @@ void run_group(Group group)
     load_bus();
     Core<Timing::Instructions> core;
     core.memory = bus.direct;
+    core.flat = bus.flat;
     core.load();
     group(core);
     core.store();

@@ -102,7 +102,9 @@ extern uint16_t IHeld;     // Z80Cycles: a refused maskable request, kept until 
 // without a pointer goes through rdmem or wrmem. A driver gives a pointer only where its own
 // operation would do exactly the same (rdmem returning that byte; wrmem storing the value
 // there and doing nothing else), so a run behaves the same with or without the table. The core
-// reads the table at every access: the table and the buffers must live as long as the run.
+// takes the table as it is when the run starts: the table must not change during the run, and
+// the table and the buffers must live as long as it. When every page is read from one buffer
+// (read[page] == read[0] + 256 * page), reads go straight into that buffer by address.
 struct Z80Memory {
     const uint8_t *read[256];
     uint8_t *write[256];
