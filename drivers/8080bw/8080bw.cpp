@@ -313,24 +313,20 @@ void doout_invaders(uint8_t port, uint8_t value)
 
 namespace {
 
+// The eight pixels of the video byte at offset o: where bit 0 goes and which way the bits run
+// depend on how the monitor faced, and are worked out once for the byte.
 void draw_own_board_byte(unsigned o, uint8_t value, uint8_t colour)
 {
     const int line = static_cast<int>(o >> 5);
     const int first = 8 * static_cast<int>(o & 31);
-    for (int b = 0; b < 8; b++) {
-        const int c = (value >> b) & 1 ? colour : 0;
-        switch (own_board->screen) {
-        case Screen::Turned:
-            putpixel(canvas, line, 255 - (first + b), c);
-            break;
-        case Screen::Upright:
-            putpixel(canvas, first + b, line, c);
-            break;
-        case Screen::TurnedOther:
-            putpixel(canvas, 223 - line, first + b, c);
-            break;
-        }
+    int x = line, y = 255 - first, dx = 0, dy = -1;  // turned: up the column
+    if (own_board->screen == Screen::Upright) {
+        x = first, y = line, dx = 1, dy = 0;  // along the row
+    } else if (own_board->screen == Screen::TurnedOther) {
+        x = 223 - line, y = first, dx = 0, dy = 1;  // down the column
     }
+    for (int b = 0; b < 8; b++, x += dx, y += dy)
+        putpixel(canvas, x, y, (value >> b) & 1 ? colour : 0);
 }
 
 uint8_t reversed_bits(uint8_t v)
