@@ -209,13 +209,15 @@ const RomEntry blueshrkRom[] = {
     {"blueshrk/blueshrk.f", 0x1000, 0x800, 0},
 };
 
+// invad2ct.b and invad2ct.a are 2 KiB chips, read whole: the program runs on into their upper
+// halves, and the game's own ROM check sums each whole chip.
 const RomEntry invad2ctRom[] = {
     {"invad2ct/invad2ct.h", 0x0000, 0x800, 6},
     {"invad2ct/invad2ct.g", 0x0800, 0x800, 0},
     {"invad2ct/invad2ct.f", 0x1000, 0x800, 0},
     {"invad2ct/invad2ct.e", 0x1800, 0x800, 0},
-    {"invad2ct/invad2ct.b", 0x5000, 0x400, 0},
-    {"invad2ct/invad2ct.a", 0x5800, 0x400, 0},
+    {"invad2ct/invad2ct.b", 0x5000, 0x800, 0},
+    {"invad2ct/invad2ct.a", 0x5800, 0x800, 0},
 };
 
 const RomEntry invaddlxRom[] = {

@@ -89,7 +89,7 @@ const ExpectedList kExpectedLists[] = {
     {"blueshrk", blueshrkRom, 3,
      R"("blueshrk/blueshrk.h" 0000+800; "blueshrk/blueshrk.g" 0800+800; "blueshrk/blueshrk.f" 1000+800)"},
     {"invad2ct", invad2ctRom, 6,
-     R"("invad2ct/invad2ct.h" 0000+800; "invad2ct/invad2ct.g" 0800+800; "invad2ct/invad2ct.f" 1000+800; "invad2ct/invad2ct.e" 1800+800; "invad2ct/invad2ct.b" 5000+400; "invad2ct/invad2ct.a" 5800+400)"},
+     R"("invad2ct/invad2ct.h" 0000+800; "invad2ct/invad2ct.g" 0800+800; "invad2ct/invad2ct.f" 1000+800; "invad2ct/invad2ct.e" 1800+800; "invad2ct/invad2ct.b" 5000+800; "invad2ct/invad2ct.a" 5800+800)"},
     {"invaddlx", invaddlxRom, 5,
      R"("invaddlx/invdelux.h" 0000+800; "invaddlx/invdelux.g" 0800+800; "invaddlx/invdelux.f" 1000+800; "invaddlx/invdelux.e" 1800+800; "invaddlx/invdelux.d" 4000+800)"},
     {"sitv", sitvRom, 5,
