@@ -42,6 +42,7 @@ uint8_t CPURunning = 0;
 #define Z80_INLINE [[gnu::always_inline]] inline
 
 uint16_t IHeld = VECTOR_NONE;
+uint8_t HoldRequests = 0;
 
 namespace {
 
@@ -1180,7 +1181,9 @@ struct Core {
     Z80_INLINE void set_limit()
     {
         if constexpr (T == Timing::Instructions)
-            limit = icount >= kPollInstructions ? icount - kPollInstructions + 1 : 0;
+            limit = IHeld != VECTOR_NONE         ? kLookNow
+                    : icount >= kPollInstructions ? icount - kPollInstructions + 1
+                                                  : 0;
         else
             limit = IHeld != VECTOR_NONE     ? kLookNow
                     : icount > kPollCycles ? icount - kPollCycles
@@ -1204,7 +1207,7 @@ struct Core {
                 icount++;  // the instruction during which the run was stopped is not counted
                 return false;
             }
-            if (icount < 0 || IFlag.load(std::memory_order_relaxed)) {
+            if (icount < 0 || IFlag.load(std::memory_order_relaxed) || IHeld != VECTOR_NONE) {
                 if (!call_out([tick_due = icount == -1] { return tick_and_poll(tick_due); }))
                     return false;
             }
@@ -1258,7 +1261,8 @@ bool accept_interrupt(uint16_t vector)
 }
 
 // The tick (when it is due) and the interrupt poll, on R and ICount; out of line, as both are
-// rare. False when Z80 must return.
+// rare. False when Z80 must return. A maskable request that finds interrupts disabled is
+// dropped, or, with HoldRequests, held in IHeld until they are enabled, as Z80Cycles does.
 [[gnu::noinline]] bool tick_and_poll(bool tick_due)
 {
     if (tick_due) {
@@ -1271,7 +1275,16 @@ bool accept_interrupt(uint16_t vector)
     }
     if (IFlag.load(std::memory_order_acquire)) {
         IFlag.store(0, std::memory_order_relaxed);
-        accept_interrupt(driver->interrupt());
+        const uint16_t vector = driver->interrupt();
+        if (accept_interrupt(vector)) {
+            if (vector != VECTOR_NMI)
+                IHeld = VECTOR_NONE;
+        } else if (HoldRequests && vector != VECTOR_NONE) {
+            IHeld = vector;
+        }
+    } else if (IHeld != VECTOR_NONE && (R.IFF & IFF_ENABLED)) {
+        accept_interrupt(IHeld);
+        IHeld = VECTOR_NONE;
     }
     return true;
 }
@@ -1375,6 +1388,7 @@ uint16_t Z80(Z80Regs regs, const Z80Memory *memory)
     CPURunning = 1;
     ICount = IPeriod;
     IFlag.store(0, std::memory_order_relaxed);
+    IHeld = VECTOR_NONE;
     load_bus(memory);
     return run<Timing::Instructions>();
 }

@@ -90,8 +90,11 @@ extern std::atomic<uint8_t> IFlag;  // request pending; set from the host timer 
 extern std::atomic<uint8_t> IType;  // not used by the core: the board driver's vector toggle
 extern uint8_t TrapBadOps; // report unrecognised ED/DD/FD sequences on standard output
 extern uint8_t CPURunning; // the loop returns as soon as it finds this 0
-extern uint16_t IHeld;     // Z80Cycles: a refused maskable request, kept until interrupts are
-                           // enabled (VECTOR_NONE when there is none)
+extern uint16_t IHeld;     // Z80Cycles, and Z80 with HoldRequests: a refused maskable request,
+                           // kept until interrupts are enabled (VECTOR_NONE when there is none)
+extern uint8_t HoldRequests; // Z80: keep a refused maskable request in IHeld instead of
+                             // dropping it (a board whose interrupt line stays asserted until
+                             // the processor takes the request); chosen once before the run
 
 // Direct memory, part of the bus. The core sees the 64 KiB address space as 256 pages of 256
 // bytes (page = address >> 8). A driver may hand a run a table that names, for each page, 256

@@ -322,6 +322,28 @@ TEST(Z80Interrupts, DroppedRequestIsNotServedAfterEi)
     EXPECT_EQ(R.SP.W, 0xF000);
 }
 
+TEST(Z80Interrupts, WithHoldRequestsARefusedRequestIsServedAtEi)
+{
+    // A board whose interrupt line stays asserted: the request refused while interrupts are
+    // disabled is taken as soon as EI enables them, and only once.
+    Z80Machine m;
+    HoldRequests = 1;
+    m.load_code({0x00, 0xFB, 0x00, 0x00});  // NOP; EI; NOP; NOP
+    m.vectors = {0x0008};
+    m.on_nmi = [&] {
+        if (m.nmi_calls == 1)
+            IFlag = 1;
+    };
+    m.step(4);
+    HoldRequests = 0;
+    EXPECT_EQ(m.interrupt_calls, 1);
+    EXPECT_EQ(R.SP.W, 0xEFFE);
+    EXPECT_EQ(m.mem[0xEFFE], 0x02);  // returns to the NOP after EI
+    EXPECT_EQ(m.mem[0xEFFF], 0x01);
+    EXPECT_EQ(R.PC.W, 0x000A);       // two NOPs run at the vector
+    EXPECT_EQ(IHeld, VECTOR_NONE);
+}
+
 TEST(Z80Interrupts, EiTakesEffectAtOnce)
 {
     Z80Machine m;
