@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "catalogue/driver.h"
@@ -40,6 +41,37 @@ namespace {
 // The game's own board under "-board", or nullptr: the common board.
 const BoardKind *own_board = nullptr;
 PositionState positions[kMaxPositions];
+SwitchState switches[kMaxSwitches];
+
+// The own board's read-only memory, one bit an address: where the game's ROM list places an
+// image (but in work RAM), and the program ROM at 0x0000-0x1FFF always.
+uint8_t own_rom[0x10000 / 8];
+
+bool own_rom_at(unsigned address)
+{
+    return (own_rom[address >> 3] >> (address & 7)) & 1;
+}
+
+void protect(unsigned first, unsigned last)
+{
+    for (unsigned a = first; a <= last && a <= 0xFFFF; a++)
+        own_rom[a >> 3] = static_cast<uint8_t>(own_rom[a >> 3] | 1u << (a & 7));
+}
+
+// What the game's ROM list places outside work RAM is ROM: writes there are ignored.
+void protect_rom_list(const RomEntry *roms)
+{
+    for (int i = 0; i < roms[0].count; i++) {
+        const unsigned first = static_cast<unsigned>(roms[i].offset);
+        const unsigned last = first + static_cast<unsigned>(roms[i].length) - 1;
+        if (roms[i].length <= 0)
+            continue;
+        if (first < 0x2000)
+            protect(first, last < 0x1FFF ? last : 0x1FFF);
+        if (last > 0x3FFF)
+            protect(first > 0x4000 ? first : 0x4000, last);
+    }
+}
 
 // Palette entry of a yellow-tinted board's lit pixels.
 constexpr uint8_t kYellow = 4;
@@ -173,6 +205,9 @@ const Z80Memory *board_direct_memory()
         bool plain_writes = map && !overlaps(map->drawn, first, last);
         for (int i = 0; map && i < 2; i++)
             plain_writes = plain_writes && !overlaps(map->protected_ranges[i], first, last);
+        if (map == &kOwnBoardWrites)  // and whatever else its ROM list makes ROM
+            for (unsigned a = first; a <= last && plain_writes; a += 8)
+                plain_writes = own_rom[a >> 3] == 0;
         board_memory.read[page] = plain_reads ? RAM + first : nullptr;
         board_memory.write[page] = plain_writes ? RAM + first : nullptr;
     }
@@ -195,10 +230,10 @@ namespace {
 
 // The shift register: the newest byte written to port 4 is the high half of a 16-bit window,
 // the one before it the low half; port 3 reads the 8 bits starting `amount` bits below the top.
-uint8_t shift_register_result()
+uint8_t shift_register_result(uint8_t amount = bShiftValue)
 {
     const uint32_t window = (static_cast<uint32_t>(bBitmap) << 8) | bBitmapPrevious;
-    const uint32_t shifted = (window << (bShiftValue % 32)) & 0xFFFF;
+    const uint32_t shifted = (window << (amount % 32)) & 0xFFFF;
     return static_cast<uint8_t>(shifted >> 8);
 }
 
@@ -341,8 +376,8 @@ uint8_t reversed_bits(uint8_t v)
 
 void wrmem_own_board(uint16_t address, uint8_t value)
 {
-    if (address <= 0x1FFF)
-        return;  // program ROM
+    if (own_rom_at(address))
+        return;
     RAM[address] = value;
     if (address < 0x2400 || address > 0x3FFF)
         return;
@@ -360,15 +395,22 @@ uint8_t doin_own_board(uint8_t port)
     const BoardKind &b = *own_board;
     if (b.shift.fitted) {
         if (port == b.shift.result) {
-            const uint8_t v = shift_register_result();
+            // With a mirror bit, the amount is the bits below it, and the bit set reverses the
+            // result.
+            const uint8_t mirror = b.shift.mirror;
+            const uint8_t amount = mirror ? static_cast<uint8_t>(bShiftValue & (mirror - 1)) : bShiftValue;
+            uint8_t v = shift_register_result(amount);
+            if (bShiftValue & mirror)
+                v = reversed_bits(v);
             return b.shift.complemented ? static_cast<uint8_t>(~v) : v;
         }
         if (port == b.shift.reversed)
             return reversed_bits(shift_register_result());
     }
     uint8_t v = port_at_rest(b, port);
-    for (const Switch &s : b.switches) {
-        if (s.port != port || !control_held(s.key))
+    for (size_t i = 0; i < b.switches.size(); i++) {
+        const Switch &s = b.switches[i];
+        if (s.port != port || !switch_active(s, switches[i]))
             continue;
         if (s.polarity == Polarity::ActiveHigh)
             v |= s.mask;
@@ -379,11 +421,8 @@ uint8_t doin_own_board(uint8_t port)
         const Position &p = b.positions[i];
         if (p.port != port)
             continue;
-        const unsigned max = position_max(p);
-        unsigned value = position_read(p, positions[i], clock_now());
-        if (p.complemented)
-            value = ~value & max;
-        v = static_cast<uint8_t>((v & ~(max << p.low)) | value << p.low);
+        const unsigned number = position_read(p, positions[i], clock_now());
+        v = static_cast<uint8_t>((v & ~(field_max(p) << p.low)) | position_field(p, number));
     }
     return v;
 }
@@ -405,10 +444,16 @@ void doout_own_board(uint8_t port, uint8_t value)
 void run_on_own_board(const BoardKind *kind)
 {
     own_board = kind;
+    // The board's interrupt line stays asserted until the processor takes the request.
+    HoldRequests = kind ? 1 : 0;
     if (!kind)
         return;
     for (size_t i = 0; i < kind->positions.size(); i++)
         position_reset(kind->positions[i], positions[i]);
+    for (SwitchState &s : switches)
+        s = SwitchState{};
+    memset(own_rom, 0, sizeof own_rom);
+    protect(0x0000, 0x1FFF);  // program ROM, as on every board of the family
     driver->doin = doin_own_board;
     driver->doout = doout_own_board;
     driver->wrmem = wrmem_own_board;
@@ -417,6 +462,100 @@ void run_on_own_board(const BoardKind *kind)
 const BoardKind *running_on_own_board()
 {
     return own_board;
+}
+
+// ---- An own board's state ------------------------------------------------------------------
+//
+// The part after the common layout, little-endian: a mark with the layout's version; memory
+// 0x4000-0xFFFF; the shift register's amount, newest and previous data bytes; the place of
+// each position control (8 bytes, kMaxPositions of them); whether each toggle is on (one byte,
+// kMaxSwitches of them); the vector toggle; the held request (2 bytes); whether the frame
+// clock ran (1 byte), the beam's place in the frame and the cycles until its next event.
+
+namespace {
+
+constexpr uint8_t kOwnStateMark[8] = {'K', 'V', 'B', 'O', 'A', 'R', 'D', '1'};
+constexpr unsigned kOwnStateFrom = 0x4000;
+constexpr size_t kOwnStateSize = sizeof kOwnStateMark + (0x10000 - kOwnStateFrom) + 3 + 8 * kMaxPositions +
+                                 kMaxSwitches + 1 + 2 + 1 + 1 + 4;
+
+void put(uint8_t *&out, uint64_t value, int bytes)
+{
+    for (int i = 0; i < bytes; i++)
+        *out++ = static_cast<uint8_t>(value >> (8 * i));
+}
+
+uint64_t take(const uint8_t *&in, int bytes)
+{
+    uint64_t value = 0;
+    for (int i = 0; i < bytes; i++)
+        value |= static_cast<uint64_t>(*in++) << (8 * i);
+    return value;
+}
+
+}  // namespace
+
+size_t own_board_state_size()
+{
+    return kOwnStateSize;
+}
+
+void save_own_board_state(uint8_t *out)
+{
+    memcpy(out, kOwnStateMark, sizeof kOwnStateMark);
+    out += sizeof kOwnStateMark;
+    memcpy(out, RAM + kOwnStateFrom, 0x10000 - kOwnStateFrom);
+    out += 0x10000 - kOwnStateFrom;
+    put(out, bShiftValue, 1);
+    put(out, bBitmap, 1);
+    put(out, bBitmapPrevious, 1);
+    for (const PositionState &p : positions)
+        put(out, static_cast<uint64_t>(p.at), 8);
+    for (const SwitchState &s : switches)
+        put(out, s.on, 1);
+    put(out, IType.load(), 1);
+    put(out, IHeld, 2);
+    put(out, host_options.realspeed, 1);
+    put(out, host_options.realspeed ? frame_beam() : 0, 1);
+    put(out, static_cast<uint32_t>(ICount), 4);
+}
+
+bool load_own_board_state(const uint8_t *in)
+{
+    if (memcmp(in, kOwnStateMark, sizeof kOwnStateMark) != 0)
+        return false;
+    in += sizeof kOwnStateMark;
+    for (unsigned a = kOwnStateFrom; a <= 0xFFFF; a++, in++)
+        if (!own_rom_at(a))
+            RAM[a] = *in;
+    bShiftValue = static_cast<uint8_t>(take(in, 1));
+    bBitmap = static_cast<uint8_t>(take(in, 1));
+    bBitmapPrevious = static_cast<uint8_t>(take(in, 1));
+    for (PositionState &p : positions) {
+        p.at = static_cast<int64_t>(take(in, 8));
+        p.looked = false;
+    }
+    for (SwitchState &s : switches) {
+        s.on = take(in, 1) != 0;
+        s.held = false;
+    }
+    const uint8_t type = static_cast<uint8_t>(take(in, 1));
+    IType.store(type == 2 ? 2 : 1);
+    IHeld = static_cast<uint16_t>(take(in, 2));
+    const bool clocked = take(in, 1) != 0;
+    const uint8_t beam = static_cast<uint8_t>(take(in, 1));
+    const int32_t until_event = static_cast<int32_t>(take(in, 4));
+    // At real speed the frame goes on from where the state was saved at real speed, else it
+    // starts afresh.
+    if (host_options.realspeed) {
+        if (clocked && until_event > 0 && until_event <= kFrameCycles) {
+            frame_resume(beam);
+            ICount = until_event;
+        } else {
+            ICount = frame_restart();
+        }
+    }
+    return true;
 }
 
 // ---- Interrupts ----------------------------------------------------------------------------
@@ -500,6 +639,8 @@ int init_invaders(const RomEntry *roms)
         end_if_requested();  // asked to end during the loading: end as Escape would
         return 1;
     }
+    if (own_board)
+        protect_rom_list(roms);
     // The samples are the common board's sounds; the other boards' sounds are not emulated.
     if (sound_enable && !own_board) {
         init_sound();

@@ -3,6 +3,7 @@
 // of operations serves every emulated game of the catalogue.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "cpu/z80/z80.h"
@@ -55,6 +56,15 @@ void doout_invaders(uint8_t port, uint8_t value);
 void run_on_own_board(const BoardKind *kind);
 // The board chosen by run_on_own_board, or nullptr when the game runs on the common board.
 const BoardKind *running_on_own_board();
+
+// An own board's state goes beyond the common board's state file: after that file's layout,
+// its file carries everything else the game can see, in own_board_state_size() bytes: memory
+// from 0x4000 up, the shift register, where the position controls are, the toggles, and the
+// phase of the interrupts. The load leaves ROM as it is and is refused (false, nothing
+// changed) unless the bytes are such a part.
+size_t own_board_state_size();
+void save_own_board_state(uint8_t *out);
+bool load_own_board_state(const uint8_t *in);
 
 uint8_t doin_own_board(uint8_t port);
 void doout_own_board(uint8_t port, uint8_t value);

@@ -11,26 +11,33 @@ namespace {
 
 constexpr Polarity kHigh = Polarity::ActiveHigh;
 constexpr Polarity kLow = Polarity::ActiveLow;
+constexpr bool kToggles = true;  // a switch that each press flips
 
 constexpr int kCoin = kCoinKey, kStart1 = kPlayerOne.start, kStart2 = kPlayerTwo.start;
 constexpr const PlayerKeys &kP1 = kPlayerOne;
 constexpr const PlayerKeys &kP2 = kPlayerTwo;
+constexpr const PlayerKeys &kP3 = kPlayerThree;
+constexpr const PlayerKeys &kP4 = kPlayerFour;
+
+// A trackball's counters turn by about 12 counts a video frame while a key is held (59.54
+// frames a second): a game that calls a slow roll a foul wants at least 8.
+constexpr uint16_t kTrackballCounts = 720;
 
 // ---- Sea Wolf ------------------------------------------------------------------------------
 // Upright. IN 0 returns the shift register's result with its bits in reverse order: the game
 // draws right to left through it. Inputs active-high, at rest 0. IN 2: b0 coin (a coin also
 // starts the game), b1 start, b2-b3 coins per credit (0), b4 0, b5-b7 0 (all three set run the
-// ROM test). IN 1: b0-b4 the periscope, b5 fire, b6-b7 game time (0).
+// ROM test). IN 1: b0-b4 the periscope's place p (0-31) in Gray code, p ^ (p >> 1); b5 fire;
+// b6-b7 game time (0). A lower p aims further left.
 
 constexpr Switch kSeawolfSwitches[] = {
     {2, 0x01, kHigh, kCoin},
     {2, 0x02, kHigh, kStart1},
     {1, 0x20, kHigh, kP1.fire},
 };
-// Which end of the periscope's travel is left is not known: Left lowers the number.
 constexpr Position kSeawolfPositions[] = {
-    {.port = 1, .low = 0, .bits = 5, .complemented = false, .travel = Travel::Stays,
-     .less = kP1.left, .more = kP1.right, .start = 16},
+    {.port = 1, .low = 0, .bits = 5, .lowest = 0, .highest = 31, .rest = 16, .travel = Travel::Stays,
+     .less = kP1.left, .more = kP1.right, .coding = Coding::Gray},
 };
 constexpr BoardKind kSeawolf{
     .name = "Sea Wolf",
@@ -46,8 +53,10 @@ constexpr BoardKind kSeawolf{
 // Upright, under one yellow overlay. Inputs active-high, at rest 0. IN 2: b6 coin (a coin also
 // starts the game), b7 start, b0-b3 coinage and b4-b5 game time (0). IN 0, the left gunman: b0
 // up, b1 down, b2 left, b3 right, b4-b6 the gun's angle, b7 fire. IN 1: the right gunman, the
-// same bits.
+// same bits. The angle is one of seven codes, from steepest down to steepest up 1, 5, 7, 3
+// (level), 2, 6, 4; the game ignores 0.
 
+constexpr uint8_t kGunfightAngles[] = {1, 5, 7, 3, 2, 6, 4};
 constexpr Switch kGunfightSwitches[] = {
     {2, 0x40, kHigh, kCoin},
     {2, 0x80, kHigh, kStart1},
@@ -62,12 +71,12 @@ constexpr Switch kGunfightSwitches[] = {
     {1, 0x08, kHigh, kP2.right},
     {1, 0x80, kHigh, kP2.fire},
 };
-// The guns start half way up their travel.
+// The guns start level.
 constexpr Position kGunfightPositions[] = {
-    {.port = 0, .low = 4, .bits = 3, .complemented = false, .travel = Travel::Stays,
-     .less = kP1.lower, .more = kP1.raise, .start = 4},
-    {.port = 1, .low = 4, .bits = 3, .complemented = false, .travel = Travel::Stays,
-     .less = kP2.lower, .more = kP2.raise, .start = 4},
+    {.port = 0, .low = 4, .bits = 3, .lowest = 0, .highest = 6, .rest = 3, .travel = Travel::Stays,
+     .less = kP1.lower, .more = kP1.raise, .coding = Coding::Table, .codes = kGunfightAngles},
+    {.port = 1, .low = 4, .bits = 3, .lowest = 0, .highest = 6, .rest = 3, .travel = Travel::Stays,
+     .less = kP2.lower, .more = kP2.raise, .coding = Coding::Table, .codes = kGunfightAngles},
 };
 constexpr BoardKind kGunfight{
     .name = "Gun Fight",
@@ -81,8 +90,10 @@ constexpr BoardKind kGunfight{
 
 // ---- Space Encounters ----------------------------------------------------------------------
 // Upright, no shift register; OUT 2 is the watchdog. Inputs active-low. IN 0: b7 coin, b6
-// start and fire, b0-b5 the flight yoke's turn, read complemented. IN 1: b0-b5 its push and
-// pull, read complemented. IN 2, the settings: b0-b1 bonus and b2-b3 coinage (0: their values
+// start and fire, b0-b5 the flight yoke's turn; IN 1 b0-b5 its push and pull. Each axis reads
+// the complement of the 6-bit Gray code of its place p. The turn uses p 12-47, 47 far left and
+// 12 far right, centred at 30; the push and pull p 22-41, 22 putting the ship highest and 41
+// lowest, centred at 32. IN 2, the settings: b0-b1 bonus and b2-b3 coinage (0: their values
 // are not known), b4-b5 0 (set, they start test modes).
 
 constexpr PortAtRest kSpcenctrAtRest[] = {{0, 0xC0}};
@@ -91,14 +102,11 @@ constexpr Switch kSpcenctrSwitches[] = {
     {0, 0x40, kLow, kStart1},
     {0, 0x40, kLow, kP1.fire},
 };
-// Which of the two positions is the turn and which the push and pull is not known, nor which
-// way each runs: Left and Right work IN 0's, Down and Up IN 1's, each raising the number with
-// the second key.
 constexpr Position kSpcenctrPositions[] = {
-    {.port = 0, .low = 0, .bits = 6, .complemented = true, .travel = Travel::Centres,
-     .less = kP1.left, .more = kP1.right, .start = 0},
-    {.port = 1, .low = 0, .bits = 6, .complemented = true, .travel = Travel::Centres,
-     .less = kP1.down, .more = kP1.up, .start = 0},
+    {.port = 0, .low = 0, .bits = 6, .lowest = 12, .highest = 47, .rest = 30, .travel = Travel::Springs,
+     .less = kP1.right, .more = kP1.left, .coding = Coding::Gray, .complemented = true},
+    {.port = 1, .low = 0, .bits = 6, .lowest = 22, .highest = 41, .rest = 32, .travel = Travel::Springs,
+     .less = kP1.up, .more = kP1.down, .coding = Coding::Gray, .complemented = true},
 };
 constexpr BoardKind kSpcenctr{
     .name = "Space Encounters",
@@ -112,25 +120,23 @@ constexpr BoardKind kSpcenctr{
 
 // ---- Bowling Alley -------------------------------------------------------------------------
 // Turned the other way. The shift register's result is complemented. OUT 4 is the watchdog.
-// IN 4: b0 coin, active-low (a coin starts a one-player game); b2 and b3 the two game buttons.
-// IN 5 and IN 6: the trackball's two counters, which the game reads complemented, taking the
-// difference from one interrupt to the next. IN 2, the settings: b7 0 (set, it starts the test).
+// IN 4: b0 coin, active-low (a coin starts a one-player game); b2 start and b3 select (regular
+// or flash scoring), active-high. IN 5 and IN 6: the trackball's two counters, which the game
+// reads once a frame and differences: a rising IN 5 rolls the ball up the lane, IN 6 moves it
+// across. IN 2, the settings: b7 0 (set, it starts the test).
 
-// What the two buttons do and which level they read while pressed is not known: they are taken
-// to be active-low like the coin beside them.
-constexpr PortAtRest kBowlerAtRest[] = {{4, 0x0D}};
+constexpr PortAtRest kBowlerAtRest[] = {{4, 0x01}};
 constexpr Switch kBowlerSwitches[] = {
     {4, 0x01, kLow, kCoin},
-    {4, 0x04, kLow, kP1.fire},
-    {4, 0x08, kLow, KEY_ENTER},
+    {4, 0x04, kHigh, kStart1},
+    {4, 0x08, kHigh, kP1.second},
 };
-// Which counter is the ball's roll across and which along the lane is not known: Left and Right
-// turn IN 5's, Down and Up IN 6's.
+// Which way across the lane a rising IN 6 moves the ball is not known: Right raises it.
 constexpr Position kBowlerPositions[] = {
-    {.port = 5, .low = 0, .bits = 8, .complemented = false, .travel = Travel::Wraps,
-     .less = kP1.left, .more = kP1.right, .start = 0},
-    {.port = 6, .low = 0, .bits = 8, .complemented = false, .travel = Travel::Wraps,
-     .less = kP1.down, .more = kP1.up, .start = 0},
+    {.port = 5, .low = 0, .bits = 8, .lowest = 0, .highest = 255, .rest = 0, .travel = Travel::Wraps,
+     .less = kP1.down, .more = kP1.up, .per_second = kTrackballCounts},
+    {.port = 6, .low = 0, .bits = 8, .lowest = 0, .highest = 255, .rest = 0, .travel = Travel::Wraps,
+     .less = kP1.left, .more = kP1.right, .per_second = kTrackballCounts},
 };
 constexpr BoardKind kBowler{
     .name = "Bowling Alley",
@@ -144,22 +150,22 @@ constexpr BoardKind kBowler{
 
 // ---- Laguna Racer --------------------------------------------------------------------------
 // Turned the other way. OUT 7 is the watchdog. IN 0: b6 coin, active-low (the attract sequence
-// starts a game once there is a credit); b0-b3 a number and b4 a switch, both used in play.
-// IN 1: b4-b7 the steering wheel. IN 2, the settings: b0-b1 coinage (0), b6-b7 0 (set, they
-// start test modes).
+// starts a game once there is a credit); b0-b3 the pedal and b4 the gear shift, used in play.
+// IN 1: b4-b7 the steering wheel, a higher value steering left. IN 2, the settings: b0-b1
+// coinage (0), b6-b7 0 (set, they start test modes).
 
-// The number and the switch are the pedal and the gear shift, not yet known which is which:
-// Down and Up set the number, which stays where it is left; Space holds the switch at 1.
+// The gear is a toggle, each press of Space shifting it; the pedal springs back to 0 and the
+// wheel to its centre when released.
 constexpr PortAtRest kLagunarAtRest[] = {{0, 0x40}};
 constexpr Switch kLagunarSwitches[] = {
     {0, 0x40, kLow, kCoin},
-    {0, 0x10, kHigh, kP1.fire},
+    {0, 0x10, kHigh, kP1.fire, kToggles},
 };
 constexpr Position kLagunarPositions[] = {
-    {.port = 0, .low = 0, .bits = 4, .complemented = false, .travel = Travel::Stays,
-     .less = kP1.down, .more = kP1.up, .start = 0},
-    {.port = 1, .low = 4, .bits = 4, .complemented = false, .travel = Travel::Centres,
-     .less = kP1.left, .more = kP1.right, .start = 0},
+    {.port = 0, .low = 0, .bits = 4, .lowest = 0, .highest = 15, .rest = 0, .travel = Travel::Springs,
+     .less = kP1.down, .more = kP1.up},
+    {.port = 1, .low = 4, .bits = 4, .lowest = 0, .highest = 15, .rest = 8, .travel = Travel::Springs,
+     .less = kP1.right, .more = kP1.left},
 };
 constexpr BoardKind kLagunar{
     .name = "Laguna Racer",
@@ -174,10 +180,11 @@ constexpr BoardKind kLagunar{
 // ---- M-4 -----------------------------------------------------------------------------------
 // Upright. IN 2 b4 reads 1: otherwise the game runs its self-test and stops there. Inputs
 // active-low. IN 1, player one: b0 coin, b2 one-player start, b6 two-player start; b1, b3 and
-// b4 are the tank's lever up and down and fire. IN 0: player two's b1, b3 and b4.
+// b4 are the tank's lever up and down and fire, b5 the reload button. IN 0: player two's b1,
+// b3, b4 and b5.
 
 // Which of b1, b3 and b4 is which is not confirmed: b1 is taken as up, b3 as down, b4 as fire.
-constexpr PortAtRest kM4AtRest[] = {{0, 0x1A}, {1, 0x5F}, {2, 0x10}};
+constexpr PortAtRest kM4AtRest[] = {{0, 0x3A}, {1, 0x7F}, {2, 0x10}};
 constexpr Switch kM4Switches[] = {
     {1, 0x01, kLow, kCoin},
     {1, 0x04, kLow, kStart1},
@@ -185,9 +192,11 @@ constexpr Switch kM4Switches[] = {
     {1, 0x02, kLow, kP1.up},
     {1, 0x08, kLow, kP1.down},
     {1, 0x10, kLow, kP1.fire},
+    {1, 0x20, kLow, kP1.second},
     {0, 0x02, kLow, kP2.up},
     {0, 0x08, kLow, kP2.down},
     {0, 0x10, kLow, kP2.fire},
+    {0, 0x20, kLow, kP2.second},
 };
 constexpr BoardKind kM4{
     .name = "M-4",
@@ -203,7 +212,9 @@ constexpr BoardKind kM4{
 // Turned, no shift register; OUT 6 is the watchdog. IN 0 always reads 0x40: the program checks
 // it at reset and starts again otherwise. Inputs active-high, at rest 0: IN 1 b0 coin, b2
 // one-player start, b1 two-player start, b4 fire, b5 left, b6 right; IN 2 the same controls for
-// the cocktail player, and b7 coinage (0).
+// the cocktail player, and b7 coinage (0). The two players take turns, and on player two's
+// turn the game reads IN 2 only: player one's keys work it too, so that one person can play
+// both turns.
 
 // The controls of Galaxy Wars and of Solar Fight (below), wired alike.
 constexpr Switch kCocktailSwitches[] = {
@@ -216,6 +227,9 @@ constexpr Switch kCocktailSwitches[] = {
     {2, 0x10, kHigh, kP2.fire},
     {2, 0x20, kHigh, kP2.left},
     {2, 0x40, kHigh, kP2.right},
+    {2, 0x10, kHigh, kP1.fire},
+    {2, 0x20, kHigh, kP1.left},
+    {2, 0x40, kHigh, kP1.right},
 };
 constexpr PortAtRest kGalxwarsAtRest[] = {{0, 0x40}};
 constexpr BoardKind kGalxwars{
@@ -260,8 +274,8 @@ constexpr BoardKind kSchaser{
 // Turned, no shift register; OUT 6 is the watchdog. IN 0 b1 and b2 read 1 (the program checks
 // them at every vertical blank). IN 1: b0 coin, active-low; b2 one-player start and b1
 // two-player start, active-high; b4 accelerate, b5 and b6 steer, active-high. IN 2 the same for
-// player two. The game writes colour codes to 0xA400-0xBFFF; the picture keeps the common
-// overlay.
+// player two, read alone on player two's turn: player one's keys work it too. The game writes
+// colour codes to 0xA400-0xBFFF; the picture keeps the common overlay.
 
 // b5 is taken as left and b6 as right, as on the boards beside it; IN 2 b0, player two's coin
 // bit by the same layout, rests at 1.
@@ -276,6 +290,9 @@ constexpr Switch kRollingcSwitches[] = {
     {2, 0x10, kHigh, kP2.fire},
     {2, 0x20, kHigh, kP2.left},
     {2, 0x40, kHigh, kP2.right},
+    {2, 0x10, kHigh, kP1.fire},
+    {2, 0x20, kHigh, kP1.left},
+    {2, 0x40, kHigh, kP1.right},
 };
 constexpr BoardKind kRollingc{
     .name = "Rolling Crash",
@@ -290,7 +307,8 @@ constexpr BoardKind kRollingc{
 // ---- Solar Fight / Ozma Wars ---------------------------------------------------------------
 // Turned, no shift register (OUT 2-5 are sound latches, OUT 6 the watchdog). Inputs
 // active-high, at rest 0: IN 1 b0 coin, b2 one-player start, b1 two-player start, b4 fire, b5
-// left, b6 right; IN 2 the same for player two, and b7 coinage and b0-b1 lives (0).
+// left, b6 right; IN 2 the same for player two, read alone on player two's turn, and b7
+// coinage and b0-b1 lives (0).
 
 constexpr BoardKind kSolfight{
     .name = "Solar Fight",
@@ -302,19 +320,405 @@ constexpr BoardKind kSolfight{
     .positions = {},
 };
 
+// ---- 280-ZZZAP -----------------------------------------------------------------------------
+// Upright. Shift register: data OUT 3, amount OUT 4, result IN 3. OUT 7 is the watchdog, OUT 2
+// and OUT 5 sound. IN 0, at rest 0xC0: b0-b3 the pedal, 0 released to 15 floored; b4 the gear,
+// 0 low and 1 high, a lever that stays; b6 coin and b7 start, active-low (a coin in the attract
+// mode starts a game at once; start only spends credits left over). IN 1: the steering wheel,
+// an absolute place centred on 0x80, useful from 0x41 to 0xC0; above 0x80 steers left. IN 2,
+// the settings, 0 (b2 set with b3 clear runs the self-test at reset).
+
+constexpr PortAtRest kZzzapAtRest[] = {{0, 0xC0}};
+constexpr Switch kZzzapSwitches[] = {
+    {0, 0x40, kLow, kCoin},
+    {0, 0x80, kLow, kStart1},
+    {0, 0x10, kHigh, kP1.fire, kToggles},
+};
+constexpr Position kZzzapPositions[] = {
+    {.port = 0, .low = 0, .bits = 4, .lowest = 0, .highest = 15, .rest = 0, .travel = Travel::Springs,
+     .less = kP1.down, .more = kP1.up},
+    {.port = 1, .low = 0, .bits = 8, .lowest = 0x41, .highest = 0xC0, .rest = 0x80, .travel = Travel::Springs,
+     .less = kP1.right, .more = kP1.left},
+};
+constexpr BoardKind kZzzap{
+    .name = "280-ZZZAP",
+    .screen = Screen::Upright,
+    .tint = Tint::White,
+    .shift = {.fitted = true, .data = 3, .amount = 4, .result = 3},
+    .at_rest = kZzzapAtRest,
+    .switches = kZzzapSwitches,
+    .positions = kZzzapPositions,
+};
+
+// ---- Blue Shark ----------------------------------------------------------------------------
+// Upright. Shift register: data OUT 2, amount OUT 1, result IN 3; IN 0 returns the same result
+// with its bits in reverse order. OUT 4 is the watchdog, OUT 3 sound. IN 2, at rest 0x8B: b0
+// fire and b1 coin, active-low (a coin starts the game); b3 1 (0 shows TILT); b7 1 (0 runs the
+// speargun test); b5-b6 the replay score (0). IN 1: the speargun, a potentiometer read raw, 0x08
+// at the left edge and 0x7F at the right. The game draws sprites into 0x4000-0x45FF, below the
+// picture, and reads them back.
+
+// The speargun starts in the middle of its travel.
+constexpr PortAtRest kBlueshrkAtRest[] = {{2, 0x8B}};
+constexpr Switch kBlueshrkSwitches[] = {
+    {2, 0x02, kLow, kCoin},
+    {2, 0x01, kLow, kP1.fire},
+};
+constexpr Position kBlueshrkPositions[] = {
+    {.port = 1, .low = 0, .bits = 8, .lowest = 0x08, .highest = 0x7F, .rest = 0x44, .travel = Travel::Stays,
+     .less = kP1.left, .more = kP1.right},
+};
+constexpr BoardKind kBlueshrk{
+    .name = "Blue Shark",
+    .screen = Screen::Upright,
+    .tint = Tint::White,
+    .shift = {.fitted = true, .data = 2, .amount = 1, .result = 3, .reversed = 0},
+    .at_rest = kBlueshrkAtRest,
+    .switches = kBlueshrkSwitches,
+    .positions = kBlueshrkPositions,
+};
+
+// ---- Boot Hill -----------------------------------------------------------------------------
+// Upright. Shift register: data OUT 2, amount OUT 1 b0-b2; OUT 1 b3 set makes IN 3 return the
+// result with its bits in reverse order. OUT 4 is the watchdog; OUT 3, 5 and 6 sound. Every
+// control is active-low; IN 0 and IN 1 rest at 0xFF, IN 2 at 0xE0. IN 2: b6 coin, b5
+// one-player start, b7 two-player start; b4 must read 0 (1 runs the RAM test); b0-b1 coinage
+// and b2-b3 game time (0). IN 0 the left gunfighter, IN 1 the right one: b0 up, b1 down, b2
+// left, b3 right, b7 trigger, and b4-b6 the aim stick, seven places whose raw b6 b5 b4 are,
+// from lowest to highest, 000, 100, 110, 111 (level, at rest), 011, 001, 101. A one-player game
+// reads only IN 1 (the computer plays the left man), so player one is the right gunfighter.
+
+constexpr uint8_t kBoothillAims[] = {0, 4, 6, 7, 3, 1, 5};
+constexpr PortAtRest kBoothillAtRest[] = {{0, 0xFF}, {1, 0xFF}, {2, 0xE0}};
+constexpr Switch kBoothillSwitches[] = {
+    {2, 0x40, kLow, kCoin},
+    {2, 0x20, kLow, kStart1},
+    {2, 0x80, kLow, kStart2},
+    {1, 0x01, kLow, kP1.up},
+    {1, 0x02, kLow, kP1.down},
+    {1, 0x04, kLow, kP1.left},
+    {1, 0x08, kLow, kP1.right},
+    {1, 0x80, kLow, kP1.fire},
+    {0, 0x01, kLow, kP2.up},
+    {0, 0x02, kLow, kP2.down},
+    {0, 0x04, kLow, kP2.left},
+    {0, 0x08, kLow, kP2.right},
+    {0, 0x80, kLow, kP2.fire},
+};
+constexpr Position kBoothillPositions[] = {
+    {.port = 1, .low = 4, .bits = 3, .lowest = 0, .highest = 6, .rest = 3, .travel = Travel::Springs,
+     .less = kP1.lower, .more = kP1.raise, .coding = Coding::Table, .codes = kBoothillAims},
+    {.port = 0, .low = 4, .bits = 3, .lowest = 0, .highest = 6, .rest = 3, .travel = Travel::Springs,
+     .less = kP2.lower, .more = kP2.raise, .coding = Coding::Table, .codes = kBoothillAims},
+};
+constexpr BoardKind kBoothill{
+    .name = "Boot Hill",
+    .screen = Screen::Upright,
+    .tint = Tint::White,
+    .shift = {.fitted = true, .data = 2, .amount = 1, .result = 3, .mirror = 0x08},
+    .at_rest = kBoothillAtRest,
+    .switches = kBoothillSwitches,
+    .positions = kBoothillPositions,
+};
+
+// ---- Checkmate -----------------------------------------------------------------------------
+// Upright, no shift register. OUT 2 is the watchdog, OUT 1 sound. Inputs active-high, at rest
+// 0. IN 3: b7 coin; b0, b1, b2 and b3 start a game of one, two, three and four players (three
+// or four cost two credits). IN 0 b0-b3 player one and b4-b7 player two, IN 1 b0-b3 player
+// three and b4-b7 player four: in each, up, down, left, right from the lowest bit. IN 2, the
+// settings, 0 (b5-b6 choose message tables this ROM set lacks; b7 runs the RAM test).
+
+constexpr Switch kCheckmatSwitches[] = {
+    {3, 0x80, kHigh, kCoin},
+    {3, 0x01, kHigh, kP1.start},
+    {3, 0x02, kHigh, kP2.start},
+    {3, 0x04, kHigh, kP3.start},
+    {3, 0x08, kHigh, kP4.start},
+    {0, 0x01, kHigh, kP1.up},
+    {0, 0x02, kHigh, kP1.down},
+    {0, 0x04, kHigh, kP1.left},
+    {0, 0x08, kHigh, kP1.right},
+    {0, 0x10, kHigh, kP2.up},
+    {0, 0x20, kHigh, kP2.down},
+    {0, 0x40, kHigh, kP2.left},
+    {0, 0x80, kHigh, kP2.right},
+    {1, 0x01, kHigh, kP3.up},
+    {1, 0x02, kHigh, kP3.down},
+    {1, 0x04, kHigh, kP3.left},
+    {1, 0x08, kHigh, kP3.right},
+    {1, 0x10, kHigh, kP4.up},
+    {1, 0x20, kHigh, kP4.down},
+    {1, 0x40, kHigh, kP4.left},
+    {1, 0x80, kHigh, kP4.right},
+};
+constexpr BoardKind kCheckmat{
+    .name = "Checkmate",
+    .screen = Screen::Upright,
+    .tint = Tint::White,
+    .shift = {},
+    .at_rest = {},
+    .switches = kCheckmatSwitches,
+    .positions = {},
+};
+
+// ---- Dog Patch -----------------------------------------------------------------------------
+// Upright. Shift register: data OUT 2, amount OUT 1, result IN 3. OUT 4 is the watchdog, OUT 3,
+// 5 and 6 sound. Inputs active-high. IN 0: b0 coin (counted on press), b2 one-player start, b1
+// two-player start; b4-b6 the left gunman's aim and b7 his fire. IN 1: b4-b6 the right gunman's
+// aim and b7 his fire. Player one is the right gunman (the computer plays the left one in a
+// one-player game). Each aim is a knob of seven places whose b4-b6, clockwise, are 0x70, 0x60,
+// 0x40, 0x50, 0x10, 0x00, 0x20. IN 2 at rest 0x20 (b5 must be 1, 0 runs the self-test); b0-b1
+// time, b2-b3 coinage, b4, b6-b7 (0). The program keeps interrupts disabled except while it
+// waits for one. It draws sprites into 0x4000-0x45FF and reads them back.
+
+// Right turns the knob clockwise; the knobs start at the fourth place (0x50).
+constexpr uint8_t kDogpatchAims[] = {7, 6, 4, 5, 1, 0, 2};
+constexpr PortAtRest kDogpatchAtRest[] = {{2, 0x20}};
+constexpr Switch kDogpatchSwitches[] = {
+    {0, 0x01, kHigh, kCoin},
+    {0, 0x04, kHigh, kStart1},
+    {0, 0x02, kHigh, kStart2},
+    {1, 0x80, kHigh, kP1.fire},
+    {0, 0x80, kHigh, kP2.fire},
+};
+constexpr Position kDogpatchPositions[] = {
+    {.port = 1, .low = 4, .bits = 3, .lowest = 0, .highest = 6, .rest = 3, .travel = Travel::Stays,
+     .less = kP1.left, .more = kP1.right, .coding = Coding::Table, .codes = kDogpatchAims},
+    {.port = 0, .low = 4, .bits = 3, .lowest = 0, .highest = 6, .rest = 3, .travel = Travel::Stays,
+     .less = kP2.left, .more = kP2.right, .coding = Coding::Table, .codes = kDogpatchAims},
+};
+constexpr BoardKind kDogpatch{
+    .name = "Dog Patch",
+    .screen = Screen::Upright,
+    .tint = Tint::White,
+    .shift = {.fitted = true, .data = 2, .amount = 1, .result = 3},
+    .at_rest = kDogpatchAtRest,
+    .switches = kDogpatchSwitches,
+    .positions = kDogpatchPositions,
+};
+
+// ---- Extra Innings -------------------------------------------------------------------------
+// Upright. Shift register: data OUT 2, amount OUT 1, result IN 3. OUT 4 is the watchdog, OUT 3,
+// 5 and 6 sound. IN 2 at rest 0xC0: b7 coin, active-low; b6 must be 1 (0 runs the self-test);
+// b0-b2 price and b3-b4 options (0). IN 0 and IN 1 rest at 0xFF, every bit active-low: IN 0 b7
+// one-player start, IN 1 b7 two-player start. In play the game reads one of the two at a time:
+// IN 1 while the visitors bat, IN 0 while the home side bats. On that port b0 is the batter's
+// swing, b1 and b2 move the fielding side's outfielders left and right, and b3-b6 start a pitch
+// of one of four kinds. Player one is the visitors (the computer pitches in a one-player game):
+// they swing on IN 1 b0 and pitch and field on IN 0 b1-b6; player two swings on IN 0 b0 and
+// pitches and fields on IN 1 b1-b6. The game draws sprites into 0x4000-0x45FF and reads them
+// back.
+
+// Each player's fire key both swings and throws the first kind of pitch (the game reads only
+// one of the two ports at a time); up, down and the second button throw the other three.
+constexpr PortAtRest kEinningsAtRest[] = {{0, 0xFF}, {1, 0xFF}, {2, 0xC0}};
+constexpr Switch kEinningsSwitches[] = {
+    {2, 0x80, kLow, kCoin},
+    {0, 0x80, kLow, kStart1},
+    {1, 0x80, kLow, kStart2},
+    {1, 0x01, kLow, kP1.fire},
+    {0, 0x02, kLow, kP1.left},
+    {0, 0x04, kLow, kP1.right},
+    {0, 0x08, kLow, kP1.fire},
+    {0, 0x10, kLow, kP1.up},
+    {0, 0x20, kLow, kP1.down},
+    {0, 0x40, kLow, kP1.second},
+    {0, 0x01, kLow, kP2.fire},
+    {1, 0x02, kLow, kP2.left},
+    {1, 0x04, kLow, kP2.right},
+    {1, 0x08, kLow, kP2.fire},
+    {1, 0x10, kLow, kP2.up},
+    {1, 0x20, kLow, kP2.down},
+    {1, 0x40, kLow, kP2.second},
+};
+constexpr BoardKind kEinnings{
+    .name = "Extra Innings",
+    .screen = Screen::Upright,
+    .tint = Tint::White,
+    .shift = {.fitted = true, .data = 2, .amount = 1, .result = 3},
+    .at_rest = kEinningsAtRest,
+    .switches = kEinningsSwitches,
+    .positions = {},
+};
+
+// ---- Amazing Maze --------------------------------------------------------------------------
+// Upright, no shift register. OUT 2 is the watchdog, OUT 1 the coin counter; no sound. Inputs
+// active-high, at rest 0. IN 1: b3 coin (a coin takes a credit at once and draws a maze, then
+// asks for a start); b0 one-player start, b1 two-player start; b7 must read 0 (1 runs the RAM
+// test); b4-b6 settings (0). IN 0 b0-b3 player one (the marker at the right entrance; the
+// computer runs the left one in a one-player game): left, right, down, up from the lowest bit;
+// b4-b7 player two, the same.
+
+constexpr Switch kMazeSwitches[] = {
+    {1, 0x08, kHigh, kCoin},
+    {1, 0x01, kHigh, kStart1},
+    {1, 0x02, kHigh, kStart2},
+    {0, 0x01, kHigh, kP1.left},
+    {0, 0x02, kHigh, kP1.right},
+    {0, 0x04, kHigh, kP1.down},
+    {0, 0x08, kHigh, kP1.up},
+    {0, 0x10, kHigh, kP2.left},
+    {0, 0x20, kHigh, kP2.right},
+    {0, 0x40, kHigh, kP2.down},
+    {0, 0x80, kHigh, kP2.up},
+};
+constexpr BoardKind kMaze{
+    .name = "Amazing Maze",
+    .screen = Screen::Upright,
+    .tint = Tint::White,
+    .shift = {},
+    .at_rest = {},
+    .switches = kMazeSwitches,
+    .positions = {},
+};
+
+// ---- Phantom II ----------------------------------------------------------------------------
+// Upright. Shift register: data OUT 2, amount OUT 1, result IN 3. OUT 4 is the watchdog, OUT 5
+// and 6 sound. IN 1, at rest 0x1F: b0 up, b1 down, b2 left, b3 right, b4 fire, active-low; b5
+// coin, active-high (a coin starts the game: there is no start button). IN 2 at rest 0x20 (b5
+// must be 1, 0 runs the self-test); b1-b2 game time, b0 coinage. The clouds came from a circuit
+// of their own, drawn from the pclouds image, which the processor does not see; they are not
+// shown.
+
+constexpr PortAtRest kPhantom2AtRest[] = {{1, 0x1F}, {2, 0x20}};
+constexpr Switch kPhantom2Switches[] = {
+    {1, 0x20, kHigh, kCoin},
+    {1, 0x01, kLow, kP1.up},
+    {1, 0x02, kLow, kP1.down},
+    {1, 0x04, kLow, kP1.left},
+    {1, 0x08, kLow, kP1.right},
+    {1, 0x10, kLow, kP1.fire},
+};
+constexpr BoardKind kPhantom2{
+    .name = "Phantom II",
+    .screen = Screen::Upright,
+    .tint = Tint::White,
+    .shift = {.fitted = true, .data = 2, .amount = 1, .result = 3},
+    .at_rest = kPhantom2AtRest,
+    .switches = kPhantom2Switches,
+    .positions = {},
+};
+
+// ---- Shuffleboard --------------------------------------------------------------------------
+// Turned the other way. Shift register: data OUT 2, amount OUT 1, result IN 1. OUT 4 is the
+// watchdog, OUT 5 and 6 sound. Only the vertical-blank interrupt does work. IN 4 at rest 0x0E:
+// b0 coin, active-high; b1 one-player start, b2 two-player start, b3 game select, active-low.
+// IN 5 and IN 6: the trackball's counters, read once a frame and differenced: a falling IN 5
+// pushes the puck up the court, a rising IN 6 moves it left. IN 2 at rest 0x80 (b7 must be 1,
+// 0 runs the self-test); b0-b1 language, b2-b3 points, b4-b5 price, b6 time limit. The game
+// draws sprites into 0x4000-0x45FF and reads them back.
+
+constexpr PortAtRest kShuffleAtRest[] = {{2, 0x80}, {4, 0x0E}};
+constexpr Switch kShuffleSwitches[] = {
+    {4, 0x01, kHigh, kCoin},
+    {4, 0x02, kLow, kStart1},
+    {4, 0x04, kLow, kStart2},
+    {4, 0x08, kLow, kP1.second},
+};
+constexpr Position kShufflePositions[] = {
+    {.port = 5, .low = 0, .bits = 8, .lowest = 0, .highest = 255, .rest = 0, .travel = Travel::Wraps,
+     .less = kP1.up, .more = kP1.down, .per_second = kTrackballCounts},
+    {.port = 6, .low = 0, .bits = 8, .lowest = 0, .highest = 255, .rest = 0, .travel = Travel::Wraps,
+     .less = kP1.right, .more = kP1.left, .per_second = kTrackballCounts},
+};
+constexpr BoardKind kShuffle{
+    .name = "Shuffleboard",
+    .screen = Screen::TurnedOther,
+    .tint = Tint::White,
+    .shift = {.fitted = true, .data = 2, .amount = 1, .result = 1},
+    .at_rest = kShuffleAtRest,
+    .switches = kShuffleSwitches,
+    .positions = kShufflePositions,
+};
+
+// ---- Space Invaders II (cocktail) ----------------------------------------------------------
+// Turned the other way: player two's base is at the top. The common board's shift register
+// (data OUT 4, amount OUT 2, result IN 3). OUT 6 is the watchdog; OUT 1, 3, 5, 7 and OUT 0 b2
+// sound and the coin counter. IN 0 reads 0x01 (b0 0 runs the self-test for ever). Inputs
+// active-high. IN 1, player one: b0 coin; b2 one-player start, b1 two-player start (two
+// credits); b4 fire (a shot on each press), b5 moves the base right on the screen and b6 left.
+// IN 2, player two: b4-b6 the same; b3 clear turns the text of the top half to face player two;
+// b0-b1 coinage, b7 bonus (0).
+
+// IN 2 b3 rests at 1: one screen seen from one side, all its text facing player one.
+constexpr PortAtRest kInvad2ctAtRest[] = {{0, 0x01}, {2, 0x08}};
+constexpr Switch kInvad2ctSwitches[] = {
+    {1, 0x01, kHigh, kCoin},
+    {1, 0x04, kHigh, kStart1},
+    {1, 0x02, kHigh, kStart2},
+    {1, 0x10, kHigh, kP1.fire},
+    {1, 0x20, kHigh, kP1.right},
+    {1, 0x40, kHigh, kP1.left},
+    {2, 0x10, kHigh, kP2.fire},
+    {2, 0x20, kHigh, kP2.right},
+    {2, 0x40, kHigh, kP2.left},
+};
+constexpr BoardKind kInvad2ct{
+    .name = "Space Invaders II",
+    .screen = Screen::TurnedOther,
+    .tint = Tint::White,
+    .shift = {.fitted = true, .data = 4, .amount = 2, .result = 3},
+    .at_rest = kInvad2ctAtRest,
+    .switches = kInvad2ctSwitches,
+    .positions = {},
+};
+
+// ---- Yosaku to Donbei ----------------------------------------------------------------------
+// Turned, white on black, no shift register. OUT 6 is the watchdog, OUT 3 and 5 sound. Inputs
+// active-high, at rest 0 (the common board's IN 1 rests at 0x81, and the game counts that b0 as
+// a coin at power-on). IN 1: b0 coin, b2 one-player start, b1 two-player start, b4 fire, b5
+// left, b6 right. IN 2: player two's b4-b6; b0-b1 lives (0).
+
+constexpr Switch kYosakdonSwitches[] = {
+    {1, 0x01, kHigh, kCoin},
+    {1, 0x04, kHigh, kStart1},
+    {1, 0x02, kHigh, kStart2},
+    {1, 0x10, kHigh, kP1.fire},
+    {1, 0x20, kHigh, kP1.left},
+    {1, 0x40, kHigh, kP1.right},
+    {2, 0x10, kHigh, kP2.fire},
+    {2, 0x20, kHigh, kP2.left},
+    {2, 0x40, kHigh, kP2.right},
+};
+constexpr BoardKind kYosakdon{
+    .name = "Yosaku to Donbei",
+    .screen = Screen::Turned,
+    .tint = Tint::White,
+    .shift = {},
+    .at_rest = {},
+    .switches = kYosakdonSwitches,
+    .positions = {},
+};
+
 constexpr GameBoard kGameBoards[] = {
     {"seawolf", &kSeawolf},   {"gunfight", &kGunfight}, {"lagunar", &kLagunar},
     {"m4", &kM4},             {"spcenctr", &kSpcenctr}, {"bowler", &kBowler},
     {"galxwars", &kGalxwars}, {"rollingc", &kRollingc}, {"solfight", &kSolfight},
-    {"ozmawars", &kSolfight}, {"schaser", &kSchaser},
+    {"ozmawars", &kSolfight}, {"schaser", &kSchaser},   {"280zzzap", &kZzzap},
+    {"blueshrk", &kBlueshrk}, {"boothill", &kBoothill}, {"checkmat", &kCheckmat},
+    {"dogpatch", &kDogpatch}, {"einnings", &kEinnings}, {"maze", &kMaze},
+    {"phantom2", &kPhantom2}, {"shuffle", &kShuffle},   {"invad2ct", &kInvad2ct},
+    {"yosakdon", &kYosakdon},
 };
 
-// Every kind's data fits the board driver's room for it.
+// Every kind's data fits the board driver's room for it, and every position's rest and codes
+// lie within its range and its field.
 constexpr bool kinds_fit()
 {
-    for (const GameBoard &g : kGameBoards)
-        if (g.kind->positions.size() > kMaxPositions)
+    for (const GameBoard &g : kGameBoards) {
+        if (g.kind->positions.size() > kMaxPositions || g.kind->switches.size() > kMaxSwitches)
             return false;
+        for (const Position &p : g.kind->positions) {
+            if (p.travel != Travel::Wraps && (p.lowest >= p.highest || p.rest < p.lowest || p.rest > p.highest ||
+                                              p.highest > field_max(p)))
+                return false;
+            if (p.coding == Coding::Table && p.codes.size() != static_cast<size_t>(p.highest - p.lowest + 1))
+                return false;
+            for (uint8_t c : p.codes)
+                if (c > field_max(p))
+                    return false;
+        }
+    }
     return true;
 }
 static_assert(kinds_fit());

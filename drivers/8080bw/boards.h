@@ -45,6 +45,9 @@ struct ShiftPorts {
     uint8_t result = 0;           // IN: the shifted byte
     bool complemented = false;    // the result port returns the byte complemented
     int16_t reversed = -1;        // IN: the same result with its 8 bits in reverse order, or -1
+    uint8_t mirror = 0;           // a bit of the amount port that, set, makes the result port
+                                  // return the byte with its 8 bits in reverse order; the
+                                  // amount is then the bits below it (0: no such bit)
 };
 
 // The value an input port reads with no control held: the controls at rest, the operator
@@ -56,6 +59,11 @@ struct PortAtRest {
 
 // Every output port that is not the shift register's (the watchdog, sound and lamp latches)
 // has no effect: these boards' sounds are not emulated.
+//
+// Beside what the record says, every such board differs from the common board in two ways:
+// a write to an address where the game's ROM list places an image is ignored wherever that is
+// (an image placed in work RAM, 0x2000-0x3FFF, excepted), and an interrupt request that finds
+// interrupts disabled stays pending until the processor takes it.
 struct BoardKind {
     const char *name;
     Screen screen;
@@ -67,6 +75,7 @@ struct BoardKind {
 };
 
 constexpr size_t kMaxPositions = 4;
+constexpr size_t kMaxSwitches = 32;
 
 struct GameBoard {
     const char *game;  // the game's short name

@@ -12,13 +12,23 @@ namespace {
 // longer gap means the machine stood still (a pause, a state load, a stalled host).
 constexpr int64_t kLongestStep = 100 * kMillisecond;
 
-constexpr int64_t kCentre = kSecond / 2;
-
 // floor(a / b) for b > 0.
 int64_t floor_div(int64_t a, int64_t b)
 {
     const int64_t q = a / b;
     return (a % b != 0 && a < 0) ? q - 1 : q;
+}
+
+// The places of a ranged position's travel, or of a counter's turn.
+int64_t places(const Position &p)
+{
+    return p.travel == Travel::Wraps ? static_cast<int64_t>(field_max(p)) + 1 : p.highest - p.lowest;
+}
+
+int64_t rest_at(const Position &p)
+{
+    return p.travel == Travel::Wraps ? static_cast<int64_t>(p.rest) * kSecond
+                                     : static_cast<int64_t>(p.rest - p.lowest) * kSecond;
 }
 
 }  // namespace
@@ -38,18 +48,7 @@ bool control_held(int key)
 
 void position_reset(const Position &p, PositionState &s)
 {
-    const unsigned max = position_max(p);
-    switch (p.travel) {
-    case Travel::Centres:
-        s.at = kCentre;
-        break;
-    case Travel::Stays:
-        s.at = static_cast<int64_t>(p.start) * kSecond / max;
-        break;
-    case Travel::Wraps:
-        s.at = static_cast<int64_t>(p.start) * kSecond / (max + 1);
-        break;
-    }
+    s.at = rest_at(p);
     s.looked = false;
 }
 
@@ -63,20 +62,52 @@ unsigned position_read(const Position &p, PositionState &s, int64_t now)
     s.seen = now;
     s.looked = true;
 
+    const int64_t span = places(p);
+    const int64_t rate = p.per_second ? p.per_second : span;  // places a second
     const bool less = control_held(p.less), more = control_held(p.more);
     if (less != more)
-        s.at += more ? step : -step;
-    else if (!less && p.travel == Travel::Centres)
-        s.at = kCentre;
+        s.at += (more ? step : -step) * rate;
+    else if (!less && p.travel == Travel::Springs)
+        s.at = rest_at(p);
 
-    const int64_t max = position_max(p);
     if (p.travel == Travel::Wraps) {
-        s.at -= floor_div(s.at, kSecond) * kSecond;  // a whole turn of the counter is no change
-        return static_cast<unsigned>(s.at * (max + 1) / kSecond);
+        s.at -= floor_div(s.at, span * kSecond) * span * kSecond;  // a whole turn is no change
+        return static_cast<unsigned>(s.at / kSecond);
     }
     if (s.at < 0)
         s.at = 0;
-    if (s.at > kSecond)
-        s.at = kSecond;
-    return static_cast<unsigned>((s.at * max + kSecond / 2) / kSecond);
+    if (s.at > span * kSecond)
+        s.at = span * kSecond;
+    return p.lowest + static_cast<unsigned>((s.at + kSecond / 2) / kSecond);
+}
+
+uint8_t position_field(const Position &p, unsigned number)
+{
+    unsigned code = number;
+    switch (p.coding) {
+    case Coding::Plain:
+        break;
+    case Coding::Gray:
+        code = number ^ (number >> 1);
+        break;
+    case Coding::Table: {
+        const unsigned i = number - p.lowest;
+        code = i < p.codes.size() ? p.codes[i] : 0;
+        break;
+    }
+    }
+    if (p.complemented)
+        code = ~code;
+    return static_cast<uint8_t>((code & field_max(p)) << p.low);
+}
+
+bool switch_active(const Switch &s, SwitchState &state)
+{
+    const bool held = control_held(s.key);
+    if (!s.toggles)
+        return held;
+    if (held && !state.held)
+        state.on = !state.on;
+    state.held = held;
+    return state.on;
 }

@@ -1,23 +1,32 @@
-// How the player's keys become a board's controls. A switch (a coin slot, a button, one
-// direction of a joystick) is one bit that reads 1 or 0 while its key is held. A position (a
-// periscope, a gun's angle, a flight yoke, a steering wheel, a pedal, a trackball) is a number
-// that its two keys move steadily while held, its whole range in about a second of the host's
-// clock, whatever the speed the machine runs at.
+// How the players' keys become a board's controls. A switch (a coin slot, a button, one
+// direction of a joystick) is one bit that reads 1 or 0 while its key is held, or, as a toggle,
+// flips at each press and stays. A position (a periscope, a gun's angle, an aim stick, a flight
+// yoke, a steering wheel, a pedal, a trackball) is a number that its two keys move steadily
+// while held, at a rate of the host's clock whatever the speed the machine runs at: a range in
+// about a second, a trackball's counter by a given number of counts a second.
 #pragma once
 
 #include <allegro.h>
 
 #include <cstdint>
+#include <span>
 
-// The keys of the two players. Player one moves with the arrow keys and fires with Space; player
-// two, where two play at once or a cocktail cabinet has a second set of controls, with W A S D
-// and the left Ctrl key. A second number each player sets (a gun's angle) goes up and down with
-// Page Up / Page Down and with R / F. Coin (3) and the start buttons (1, 2) are shared.
+// The keys of up to four players. Player one moves with the arrow keys and fires with Space;
+// player two, where two play at once or a cocktail cabinet has a second set of controls, with
+// W A S D and the left Ctrl key; players three and four (a four-player game) with I J K L and
+// U, and with the keypad's 8 4 2 6 and 0. A second button is Enter, Q, O and the keypad's
+// full stop. A second number each player sets (a gun's angle, an aim) goes up and down with
+// Page Up / Page Down, R / F, Y / H and the keypad's 9 / 3. Coin (3) is shared; the start
+// buttons are 1 and 2, and 4 and 5 for a game of three and of four players.
 struct PlayerKeys {
-    int up, down, left, right, fire, raise, lower, start;
+    int up, down, left, right, fire, second, raise, lower, start;
 };
-inline constexpr PlayerKeys kPlayerOne{KEY_UP, KEY_DOWN, KEY_LEFT, KEY_RIGHT, KEY_SPACE, KEY_PGUP, KEY_PGDN, KEY_1};
-inline constexpr PlayerKeys kPlayerTwo{KEY_W, KEY_S, KEY_A, KEY_D, KEY_LCONTROL, KEY_R, KEY_F, KEY_2};
+inline constexpr PlayerKeys kPlayerOne{KEY_UP,   KEY_DOWN,  KEY_LEFT, KEY_RIGHT, KEY_SPACE,
+                                       KEY_ENTER, KEY_PGUP, KEY_PGDN, KEY_1};
+inline constexpr PlayerKeys kPlayerTwo{KEY_W, KEY_S, KEY_A, KEY_D, KEY_LCONTROL, KEY_Q, KEY_R, KEY_F, KEY_2};
+inline constexpr PlayerKeys kPlayerThree{KEY_I, KEY_K, KEY_J, KEY_L, KEY_U, KEY_O, KEY_Y, KEY_H, KEY_4};
+inline constexpr PlayerKeys kPlayerFour{KEY_8_PAD, KEY_2_PAD, KEY_4_PAD, KEY_6_PAD, KEY_0_PAD,
+                                        KEY_DEL_PAD, KEY_9_PAD, KEY_3_PAD, KEY_5};
 inline constexpr int kCoinKey = KEY_3;
 
 // Gives each player's joystick (host/joystick.h) the player's keys: the stick moves, the first
@@ -25,49 +34,71 @@ inline constexpr int kCoinKey = KEY_3;
 void map_joysticks_to_players();
 
 enum class Polarity : uint8_t {
-    ActiveHigh,  // the bit reads 1 while the control is held
-    ActiveLow,   // the bit reads 0 while the control is held
+    ActiveHigh,  // the bit reads 1 while the control is held (or a toggle is on)
+    ActiveLow,   // the bit reads 0 while the control is held (or a toggle is on)
 };
 
-// One bit of an input port, worked by one key.
+// One bit of an input port, worked by one key. The same key may work bits of several ports,
+// as where a game reads one port or the other by turns.
 struct Switch {
     uint8_t port;
     uint8_t mask;
     Polarity polarity;
-    int key;  // Allegro key code
+    int key;              // Allegro key code
+    bool toggles = false; // each press flips it (a gear shift); it starts off
 };
 
 enum class Travel : uint8_t {
-    Stays,    // stays where it was left (a periscope, a gun's angle, a pedal)
-    Centres,  // springs back to the centre when released (a flight yoke, a steering wheel)
+    Stays,    // stays where it was left (a periscope, a knob, a gun's angle)
+    Springs,  // springs back to its rest value when released (a pedal, an aim stick, a wheel)
     Wraps,    // a counter that runs round freely (a trackball's)
 };
 
-// A number of `bits` bits in an input port, from bit `low` up; read complemented when the
-// hardware inverts it. `less` lowers it and `more` raises it while held.
+// How the number p of a position reads in the port.
+enum class Coding : uint8_t {
+    Plain,  // p itself
+    Gray,   // its Gray code, p ^ (p >> 1), as an optical encoder gives it
+    Table,  // codes[p - lowest]: a switch that gives one code per place
+};
+
+// A number p from `lowest` to `highest` (a counter: 0 to the field's highest value), read in
+// `bits` bits of an input port from bit `low` up, coded as `coding` says and complemented when
+// the hardware inverts it. `less` lowers p and `more` raises it while held: a control whose key
+// direction runs against the number names its keys the other way round.
 struct Position {
     uint8_t port;
     uint8_t low;
     uint8_t bits;
-    bool complemented;
+    uint8_t lowest;
+    uint8_t highest;
+    uint8_t rest;  // p at power-on, and where a springing control returns
     Travel travel;
     int less, more;  // Allegro key codes
-    uint8_t start;   // the value at power-on (Stays, Wraps); a centring one starts centred
+    Coding coding = Coding::Plain;
+    bool complemented = false;
+    std::span<const uint8_t> codes = {};  // Coding::Table: one code for each p from lowest up
+    uint16_t per_second = 0;  // places (counts) a held key moves it a second; 0: its range
 };
 
-// Where a position is: `at` runs from 0 (the value 0) to kSecond (the highest value), a
-// nanosecond of a key held moving it by one; a counter's `at` is not bounded.
+// Where a position is: `at` is p - lowest in units of kSecond (so a held key at `per_second`
+// places a second moves it by per_second units a nanosecond); a counter's `at` runs round.
 struct PositionState {
     int64_t at = 0;
     int64_t seen = 0;  // host time of the last look
     bool looked = false;
 };
 
+// A toggle's state.
+struct SwitchState {
+    bool on = false;
+    bool held = false;  // its key at the last look
+};
+
 // Whether the control worked by `key` is held.
 bool control_held(int key);
 
-// The highest value of a position.
-constexpr unsigned position_max(const Position &p)
+// The highest value the position's field holds.
+constexpr unsigned field_max(const Position &p)
 {
     return (1u << p.bits) - 1;
 }
@@ -76,6 +107,14 @@ constexpr unsigned position_max(const Position &p)
 void position_reset(const Position &p, PositionState &s);
 
 // Moves the position by the keys held since the last look (a look that comes long after the
-// one before, as after a pause, counts as a short while) and returns its value, 0 to
-// position_max, as the player set it (not yet complemented).
+// one before, as after a pause, counts as a short while) and returns its number p, from
+// lowest to highest (a counter: 0 to field_max), as the player set it.
 unsigned position_read(const Position &p, PositionState &s, int64_t now);
+
+// The value of the position's field, in place in its port: p coded and complemented as the
+// port reads it, shifted to bit `low`.
+uint8_t position_field(const Position &p, unsigned number);
+
+// Whether a switch is active now: its key held, or, for a toggle, on (a press seen at this
+// look flips it).
+bool switch_active(const Switch &s, SwitchState &state);

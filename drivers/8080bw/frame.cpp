@@ -71,3 +71,15 @@ int64_t frame_due()
 {
     return due_after(pace_frames + 1);
 }
+
+uint8_t frame_beam()
+{
+    return static_cast<uint8_t>(beam);
+}
+
+void frame_resume(uint8_t place)
+{
+    beam = place == 1 ? Beam::BeforeVblank : place == 2 ? Beam::InVblank : Beam::BeforeMidScreen;
+    pace_base = clock_now();
+    pace_frames = 0;
+}

@@ -31,3 +31,9 @@ void frame_pace();
 
 // The time at which the next frame is due (for the tests).
 int64_t frame_due();
+
+// Where the beam is in the frame, for a saved state: 0 before line 96, 1 before line 224, 2 in
+// vertical blank. frame_resume goes on from such a place (the cycles until its next event are
+// the core's ICount), with the pacing counting from now.
+uint8_t frame_beam();
+void frame_resume(uint8_t beam);

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -83,13 +84,21 @@ bool state_is_ours(const uint8_t (&block)[kStateReserved])
 
 }  // namespace
 
-int save_state(const StateRecord *record, int length)
+namespace {
+
+// The common layout: memory, registers, reserved block.
+std::vector<uint8_t> common_layout(const StateRecord *record, int length)
 {
-    // Written whole or not at all: a save that fails halfway leaves the previous state as it was.
     std::vector<uint8_t> bytes(record->ram, record->ram + length);
     const uint8_t *regs = reinterpret_cast<const uint8_t *>(&record->regs);
     bytes.insert(bytes.end(), regs, regs + sizeof record->regs);
     bytes.insert(bytes.end(), record->extra, record->extra + sizeof record->extra);
+    return bytes;
+}
+
+int write_state(const std::vector<uint8_t> &bytes)
+{
+    // Written whole or not at all: a save that fails halfway leaves the previous state as it was.
     if (const int error = save_whole_file(state_files, kStateFile, bytes.data(), bytes.size())) {
         notify(save_notice, "Unable to save the state in '%s': %s.\r\n", kStateFile, strerror(error));
         return 1;
@@ -97,41 +106,93 @@ int save_state(const StateRecord *record, int length)
     return 0;
 }
 
-StateRecord *load_state(int length)
+// Reads the whole state file into `bytes` when it is a regular file of `size` bytes. Otherwise
+// returns false: silently when there is no such file; with a line saying why when it is not a
+// regular file or cannot be read; and, when it has another size, with a line that `wrong_size`
+// gives for that size (or "N bytes instead of M"). Non-blocking, so that a FIFO or a device of
+// that name cannot stop the machine; all of it is read before anything is changed.
+bool read_state_file(size_t size, std::vector<uint8_t> &bytes, std::string (*wrong_size)(long long) = nullptr)
 {
-    // Non-blocking, so that a FIFO or a device of that name cannot stop the machine; only a
-    // regular file of exactly one state's size is read, all of it before anything is changed.
     const int fd = open(kStateFile, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         if (errno != ENOENT)  // no file at all is simply no state
             notify(load_notice, "Unable to load the state from '%s': %s.\r\n", kStateFile, strerror(errno));
-        return nullptr;
+        return false;
     }
-    const long long size = length + static_cast<long long>(sizeof(Z80Regs)) + kStateReserved;
-    StateRecord *record = nullptr;
-    char why[64] = "";
+    std::string why;
     struct stat st;
     if (fstat(fd, &st) != 0) {
-        snprintf(why, sizeof why, "%s", strerror(errno));
+        why = strerror(errno);
     } else if (!S_ISREG(st.st_mode)) {
-        snprintf(why, sizeof why, "Not a regular file");
-    } else if (st.st_size != size) {
-        snprintf(why, sizeof why, "%lld bytes instead of %lld", static_cast<long long>(st.st_size), size);
+        why = "Not a regular file";
+    } else if (st.st_size != static_cast<off_t>(size)) {
+        const std::string special = wrong_size ? wrong_size(st.st_size) : "";
+        if (!special.empty()) {
+            close(fd);
+            notify(load_notice, "%s\r\n", special.c_str());
+            return false;
+        }
+        why = std::to_string(st.st_size) + " bytes instead of " + std::to_string(size);
     } else {
-        record = static_cast<StateRecord *>(calloc(1, sizeof(StateRecord)));
-        record->ram = static_cast<uint8_t *>(malloc(static_cast<size_t>(length)));
-        if (!read_all(fd, record->ram, static_cast<size_t>(length)) ||
-            !read_all(fd, &record->regs, sizeof record->regs) ||
-            !read_all(fd, record->extra, sizeof record->extra))
-            snprintf(why, sizeof why, "%s", errno ? strerror(errno) : "The file ended early");
+        bytes.resize(size);
+        if (!read_all(fd, bytes.data(), size))
+            why = errno ? strerror(errno) : "The file ended early";
     }
     close(fd);
-    if (why[0]) {
-        notify(load_notice, "Unable to load the state from '%s': %s.\r\n", kStateFile, why);
-        free_state(record);
-        return nullptr;
+    if (!why.empty()) {
+        notify(load_notice, "Unable to load the state from '%s': %s.\r\n", kStateFile, why.c_str());
+        return false;
     }
+    return true;
+}
+
+// A state file of the common layout as a record (free it with free_state).
+StateRecord *record_of(const std::vector<uint8_t> &bytes, int length)
+{
+    StateRecord *record = static_cast<StateRecord *>(calloc(1, sizeof(StateRecord)));
+    record->ram = static_cast<uint8_t *>(malloc(static_cast<size_t>(length)));
+    memcpy(record->ram, bytes.data(), static_cast<size_t>(length));
+    memcpy(&record->regs, bytes.data() + length, sizeof record->regs);
+    memcpy(record->extra, bytes.data() + length + sizeof record->regs, sizeof record->extra);
     return record;
+}
+
+size_t own_board_file_size()
+{
+    return static_cast<size_t>(kStateFileSize) + own_board_state_size();
+}
+
+// A file of the other kind of board: a state of a game's own board where the common board
+// loads, and the other way round.
+std::string saved_on_an_own_board(long long size)
+{
+    if (size != static_cast<long long>(own_board_file_size()))
+        return "";
+    return std::string("The state in '") + kStateFile + "' was saved on a game's own board (-board); not loaded.";
+}
+
+std::string saved_on_the_common_board(long long size)
+{
+    if (size != kStateFileSize)
+        return "";
+    return std::string("The state in '") + kStateFile +
+           "' was saved on the Space Invaders board (without -board); not loaded.";
+}
+
+}  // namespace
+
+int save_state(const StateRecord *record, int length)
+{
+    return write_state(common_layout(record, length));
+}
+
+StateRecord *load_state(int length)
+{
+    const size_t size = static_cast<size_t>(length) + sizeof(Z80Regs) + kStateReserved;
+    std::vector<uint8_t> bytes;
+    if (!read_state_file(size, bytes))
+        return nullptr;
+    return record_of(bytes, length);
 }
 
 void free_state(StateRecord *record)
@@ -149,16 +210,30 @@ void save_state_invaders()
     memcpy(record.ram, RAM + 0x2000, kStateMemory);
     record.regs = R;
     name_block(record.extra, bound_game_name());
-    save_state(&record, kStateMemory);
+    std::vector<uint8_t> bytes = common_layout(&record, kStateMemory);
     free(record.ram);
+    // A game's own board carries the rest of what its game can see after the common layout.
+    if (running_on_own_board()) {
+        bytes.resize(own_board_file_size());
+        save_own_board_state(bytes.data() + kStateFileSize);
+    }
+    write_state(bytes);
 }
 
 void load_state_invaders()
 {
-    StateRecord *record = load_state(kStateMemory);
-    if (!record)
+    const bool own = running_on_own_board() != nullptr;
+    std::vector<uint8_t> bytes;
+    if (own ? !read_state_file(own_board_file_size(), bytes, saved_on_the_common_board)
+            : !read_state_file(kStateFileSize, bytes, saved_on_an_own_board))
         return;
+    StateRecord *record = record_of(bytes, kStateMemory);
     if (!state_is_ours(record->extra)) {
+        free_state(record);
+        return;
+    }
+    if (own && !load_own_board_state(bytes.data() + kStateFileSize)) {
+        notify(load_notice, "Unable to load the state from '%s': Not a state of a game's own board.\r\n", kStateFile);
         free_state(record);
         return;
     }
@@ -168,8 +243,9 @@ void load_state_invaders()
     R = record->regs;
     free_state(record);
     redraw_video();
-    // At real speed the loaded machine starts a fresh frame, with no request held from before.
-    if (host_options.realspeed) {
+    // At real speed the loaded machine of the common board starts a fresh frame, with no request
+    // held from before; an own board's state says where its frame was.
+    if (host_options.realspeed && !own) {
         ICount = frame_restart();
         IHeld = VECTOR_NONE;
     }

@@ -4,6 +4,7 @@
 // boards.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -92,7 +93,7 @@ const Program kUpright{
     {{0, 0}, {255, 0}, {0, 223}},
     0xAB,  // 0x5AB7 shifted by 4
     0xD5,  // its bits in reverse order
-    0x10,  // the periscope at rest, half way
+    0x18,  // the periscope at rest, half way: 16 in Gray code
     0x00,
 };
 
@@ -111,7 +112,7 @@ const Program kTurnedOther{
     0x54,  // complemented
     -1,
     0x00,  // the trackball's counter at power-on
-    0x0D,  // coin and the two buttons at rest (active-low)
+    0x01,  // the coin (active-low) and the start and select buttons at rest
 };
 
 const Program kTurned{
@@ -131,6 +132,23 @@ const Program kTurned{
     -1,
     0x40,  // IN 0 reads 0x40 always
     0x00,
+};
+
+const Program kMirror{
+    "boothill",
+    KAVREL_BUILD_DIR "/mirror.bin",
+    {{"boothill/romh.cpu", 0x0000, 0x800},
+     {"boothill/romg.cpu", 0x0800, 0x800},
+     {"boothill/romf.cpu", 0x1000, 0x800},
+     {"boothill/rome.cpu", 0x1800, 0x800}},
+    Facing::Upright,
+    256,
+    224,
+    {{0, 0}, {255, 0}, {0, 223}},
+    0xAB,  // 0x5AB7 shifted by 4
+    0xD5,  // the same with the amount port's mirror bit set
+    0xFF,  // the right gunfighter's port at rest: every control active-low, the aim level (111)
+    0xE0,  // coin and start switches at rest
 };
 
 class OwnBoard : public ::testing::Test {
@@ -224,7 +242,16 @@ TEST_F(OwnBoard, KeysMoveThePeriscopeAndWorkTheCoinSwitch)
     Kavrel k(dir, {p.game, "-board"}, &x);
     ASSERT_TRUE(k.wait_window()) << k.output() << k.errors();
     ASSERT_TRUE(readings_up(wait_screen(k, [&](const Image &i) { return readings_up(i, p, 1); }), p, 1));
-    auto position = [&](const Image &i) { return video_byte(i, p.facing, kPositionLine, 10, 1); };
+    // The periscope's place, from the Gray code the port gives (fire in b5 kept apart).
+    auto position = [&](const Image &i) {
+        const int v = video_byte(i, p.facing, kPositionLine, 10, 1);
+        if (v < 0)
+            return v;
+        int place = 0;
+        for (int g = v & 0x1F; g; g >>= 1)
+            place ^= g;
+        return (v & 0x20) | place;
+    };
 
     // Left for a quarter of a second moves the periscope (16) part of its way down; it stays.
     k.hold_key("Left", 250);
@@ -247,6 +274,81 @@ TEST_F(OwnBoard, KeysMoveThePeriscopeAndWorkTheCoinSwitch)
     EXPECT_EQ(video_byte(coin, p.facing, kSwitchLine, 10, 1), 0x01);
     k.key_up("3");
     quit(k);
+}
+
+TEST_F(OwnBoard, TheMirrorBitReversesTheResultAndTheAimStickReadsItsCodes)
+{
+    const Program &p = kMirror;
+    install_program(dir, p.binary, p.roms);
+    Kavrel k(dir, {p.game, "-board"}, &x);
+    ASSERT_TRUE(k.wait_window()) << k.output() << k.errors();
+    const Image img = wait_screen(k, [&](const Image &i) { return readings_up(i, p, 1); });
+    ASSERT_TRUE(readings_up(img, p, 1));
+    EXPECT_EQ(video_byte(img, p.facing, kShiftLine, 10, 1), p.shift);
+    EXPECT_EQ(video_byte(img, p.facing, kReversedLine, 10, 1), p.reversed);
+
+    // Page Up raises the aim stick to its highest place, raw 101 in b6-b5-b4; it springs back
+    // to level when let go; Page Down takes it to its lowest, 000.
+    auto port = [&](const Image &i) { return video_byte(i, p.facing, kPositionLine, 10, 1); };
+    const struct {
+        const char *keysym;
+        int held;
+    } aims[] = {{"Prior", 0xDF}, {"Next", 0x8F}};
+    for (const auto &aim : aims) {
+        SCOPED_TRACE(aim.keysym);
+        k.key_down(aim.keysym);
+        EXPECT_EQ(port(wait_screen(k, [&](const Image &i) { return port(i) == aim.held; })), aim.held);
+        k.key_up(aim.keysym);
+        EXPECT_EQ(port(wait_screen(k, [&](const Image &i) { return port(i) == 0xFF; })), 0xFF);
+    }
+    quit(k);
+}
+
+// F5 on a game's own board saves what its game can see beyond the common board's state (here
+// memory above video memory and the shift register's bytes), and F6 brings it back; the common
+// board's state stays its 8254 bytes and refuses the own board's file.
+TEST_F(OwnBoard, AStateBringsBackMemoryAboveVideoAndTheShiftRegister)
+{
+    install_program(dir, KAVREL_BUILD_DIR "/ownstate.bin", kUpright.roms);
+    constexpr int kCountLine = 104;
+    auto reading = [](const Image &i, int line) { return video_byte(i, Facing::Upright, line, 10, 1); };
+    auto shows = [&](int count, int shift) {
+        return [=](const Image &i) { return reading(i, kCountLine) == count && reading(i, kShiftLine) == shift; };
+    };
+    {
+        Kavrel k(dir, {"seawolf", "-board"}, &x);
+        ASSERT_TRUE(k.wait_window()) << k.output() << k.errors();
+        ASSERT_TRUE(shows(0, 0xAB)(wait_screen(k, shows(0, 0xAB))));
+        k.hold_key("F5");
+        for (int i = 0; i < 100 && dir.size("kavrel.sav") <= 8254; i++)
+            sleep_ms(50);
+        EXPECT_GT(dir.size("kavrel.sav"), 8254);
+        const std::string saved = dir.read("kavrel.sav");
+
+        // A coin: the count (at 0x4400) becomes 1, and the shift register gets it as its newest
+        // byte: 0x015A shifted by 4 is 0x15.
+        k.hold_key("3");
+        EXPECT_TRUE(shows(1, 0x15)(wait_screen(k, shows(1, 0x15))));
+        k.hold_key("F6");
+        EXPECT_TRUE(shows(0, 0xAB)(wait_screen(k, shows(0, 0xAB))));
+        quit(k);
+        EXPECT_EQ(dir.read("kavrel.sav"), saved);
+    }
+    {
+        Kavrel k(dir, {"seawolf"}, &x);
+        ASSERT_TRUE(k.wait_window()) << k.output() << k.errors();
+        k.hold_key("F6");
+        for (int i = 0; i < 100 && k.output().empty(); i++)
+            sleep_ms(50);
+        EXPECT_EQ(k.output(), "The state in 'kavrel.sav' was saved on a game's own board (-board); not loaded.\r\n");
+        std::filesystem::remove(dir.path() + "/kavrel.sav");
+        k.hold_key("F5");
+        for (int i = 0; i < 100 && dir.size("kavrel.sav") != 8254; i++)
+            sleep_ms(50);
+        EXPECT_EQ(dir.size("kavrel.sav"), 8254);
+        k.hold_key("Escape");
+        EXPECT_EQ(k.wait(10000).status, 0);
+    }
 }
 
 }  // namespace

@@ -465,10 +465,16 @@ TEST_F(Lookup, BoardOptionRunsAGameOnItsOwnBoardInItsPicturesSize)
         {"bowler", true, true, 224, 256},   {"lagunar", true, true, 224, 256},
         {"galxwars", true, true, 224, 256}, {"schaser", true, true, 224, 256},
         {"rollingc", true, true, 224, 256}, {"solfight", true, true, 224, 256},
-        {"ozmawars", true, true, 224, 256},
+        {"ozmawars", true, true, 224, 256}, {"280zzzap", true, true, 256, 224},
+        {"blueshrk", true, true, 256, 224}, {"boothill", true, true, 256, 224},
+        {"checkmat", true, true, 256, 224}, {"dogpatch", true, true, 256, 224},
+        {"einnings", true, true, 256, 224}, {"maze", true, true, 256, 224},
+        {"phantom2", true, true, 256, 224}, {"shuffle", true, true, 224, 256},
+        {"invad2ct", true, true, 224, 256}, {"yosakdon", true, true, 224, 256},
         // A game of the common board, and any game without the option: as always.
         {"invaders", true, false, 256, 256}, {"lupin3", true, false, 256, 256},
         {"seawolf", false, false, 256, 256}, {"schaser", false, false, 256, 256},
+        {"yosakdon", false, false, 256, 256},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(::testing::Message() << c.name << (c.board_option ? " -board" : ""));
@@ -494,6 +500,48 @@ TEST_F(Lookup, BoardOptionRunsAGameOnItsOwnBoardInItsPicturesSize)
         EXPECT_EQ(memcmp(driver->inputs, row->inputs, 22), 0);
         EXPECT_EQ(Seams::gfx_w, c.w);
         EXPECT_EQ(Seams::gfx_h, c.h);
+        driver->shutdown();
+        host_options.board = false;
+        run_on_own_board(nullptr);
+    }
+}
+
+// On a game's own board a write to any address where its ROM list places an image is ignored,
+// above 0x3FFF as below 0x2000, but an image placed in work RAM is RAM; the core's direct
+// writes keep to the same rule.
+TEST_F(Lookup, OnAnOwnBoardTheRomListsImagesStayRomButInWorkRam)
+{
+    struct Case {
+        const char *name;
+        std::vector<uint16_t> rom, ram;
+    };
+    const Case cases[] = {
+        {"spcenctr", {0x0000, 0x1FFF, 0x4000, 0x43FF, 0x4800, 0x5FFF}, {0x2000, 0x3FFF, 0x6000, 0xFFFF}},
+        {"schaser", {0x4002, 0x4065, 0x47FF}, {0x4800, 0xC400}},
+        {"einnings", {0x5000, 0x57FF}, {0x4000, 0x45FF, 0x4FFF, 0x5800}},
+        {"phantom2", {0x1FFF}, {0x2000, 0x27FF, 0x4000}},
+        {"blueshrk", {0x17FF, 0x1800}, {0x2000, 0x4000, 0x45FF}},
+        {"invad2ct", {0x5000, 0x5FFF}, {0x4000, 0x4FFF, 0x6000}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir(true);
+        const GameEntry *row = row_of(c.name);
+        write_roms(dir, row->roms);
+        memset(driver, 0, sizeof(Driver));
+        host_options.board = true;
+        bind({c.name});
+        const Z80Memory *memory = board_direct_memory();
+        for (uint16_t a : c.rom) {
+            const uint8_t before = RAM[a];
+            driver->wrmem(a, static_cast<uint8_t>(~before));
+            EXPECT_EQ(RAM[a], before) << std::hex << a;
+            EXPECT_EQ(memory->write[a >> 8], nullptr) << std::hex << a;
+        }
+        for (uint16_t a : c.ram) {
+            driver->wrmem(a, 0xA7);
+            EXPECT_EQ(RAM[a], 0xA7) << std::hex << a;
+        }
         driver->shutdown();
         host_options.board = false;
         run_on_own_board(nullptr);

@@ -125,8 +125,8 @@ TEST_F(Joystick, OnAGamesOwnBoardEachPlayerHasAStickAndPositionsMoveAsWithTheKey
     push(0, kUp);
     push(1, kRight);
     press(1, 1);
-    EXPECT_EQ(driver->doin(0), 0x41);  // left gunman up (gun at 4)
-    EXPECT_EQ(driver->doin(1), 0xC8);  // right gunman right, firing
+    EXPECT_EQ(driver->doin(0), 0x31);  // left gunman up (gun level, code 3)
+    EXPECT_EQ(driver->doin(1), 0xB8);  // right gunman right, firing
     press(0, 2);
     EXPECT_EQ(driver->doin(2), 0x40);  // coin
 
@@ -139,7 +139,7 @@ TEST_F(Joystick, OnAGamesOwnBoardEachPlayerHasAStickAndPositionsMoveAsWithTheKey
         clock.now += 10 * kMillisecond;
         v = driver->doin(1);
     }
-    EXPECT_EQ(v & 0x1F, 24);  // the periscope, from 16, a quarter of its way
+    EXPECT_EQ(v & 0x1F, 24 ^ (24 >> 1));  // the periscope, from 16, a quarter of its way (Gray code)
 }
 
 TEST_F(Joystick, InAPaddleGameTheFirstStickMovesTheLeftPaddleAndTheSecondTheRight)

@@ -20,7 +20,10 @@
 
 #include "catalogue/driver.h"
 #include "drivers/8080bw/8080bw.h"
+#include "drivers/8080bw/boards.h"
 #include "drivers/8080bw/state.h"
+#include "catalogue/roms.h"
+#include "fake_clock.h"
 #include "host/clock.h"
 #include "host/msdos.h"
 #include "support.h"
@@ -463,6 +466,161 @@ TEST_F(StateFile, UnfitFilesAreRefusedAtOnceAndChangeNothing)
         fake_now += 2 * kSecond;
         EXPECT_EQ(load_with_deadline(), c.line);
         EXPECT_TRUE(machine_untouched());
+    }
+}
+
+// ---- A game's own board ----
+
+// The same machine on a game's own board ("-board"), with the game's ROM list loaded by init so
+// that its images above 0x3FFF are ROM: Extra Innings (ei.b at 0x5000-0x57FF) by default.
+class OwnBoardState : public StateFile {
+protected:
+    void use(const char *game, const RomEntry *roms)
+    {
+        bind_game(game);
+        run_on_own_board(board_of(game));
+        for (int i = 0; i < roms[0].count; i++)
+            dir.write(std::string("roms/") + roms[i].filename, std::string(static_cast<size_t>(roms[i].length), 'R'));
+        free(RAM);
+        RAM = nullptr;
+        ASSERT_EQ(init_invaders(roms), 0);
+        for (int a = 0x2000; a < 0x10000; a++)
+            if (a < 0x5000 || a > 0x57FF)
+                RAM[a] = static_cast<uint8_t>(a * 7 + (a >> 8));
+    }
+    void SetUp() override
+    {
+        StateFile::SetUp();
+        use("einnings", einningsRom);
+        reset_allegro_state();
+    }
+    void TearDown() override
+    {
+        run_on_own_board(nullptr);
+        IType.store(1);
+        IHeld = VECTOR_NONE;
+        StateFile::TearDown();
+    }
+};
+
+TEST_F(OwnBoardState, TheFileStartsWithTheCommonLayoutAndCarriesTheRestAfterIt)
+{
+    save_state_invaders();
+    const std::string f = dir.read("kavrel.sav");
+    ASSERT_EQ(f.size(), 8254u + own_board_state_size());
+    EXPECT_EQ(memcmp(f.data(), RAM + 0x2000, 8192), 0);
+    EXPECT_EQ(memcmp(f.data() + 8192, &R, 26), 0);
+    EXPECT_EQ(f.substr(8218, 36), block("einnings"));
+    // Memory from 0x4000 up follows the mark of the board's part.
+    EXPECT_EQ(f.substr(8254, 8), "KVBOARD1");
+    EXPECT_EQ(memcmp(f.data() + 8262, RAM + 0x4000, 0xC000), 0);
+}
+
+TEST_F(OwnBoardState, ALoadBringsBackEverythingTheGameCanSeeButRom)
+{
+    use("280zzzap", zzzapRom);  // a pedal, a wheel and a toggled gear
+    FakeClock clock;
+    key[KEY_UP] = 1;
+    key[KEY_LEFT] = 1;
+    key[KEY_SPACE] = 1;
+    for (int i = 0; i < 30; i++, clock.now += 10 * kMillisecond) {
+        driver->doin(0);
+        driver->doin(1);
+    }
+    key[KEY_SPACE] = 0;
+    const uint8_t in0 = driver->doin(0), in1 = driver->doin(1);  // keys still held: 0xDF-ish
+    EXPECT_EQ(in0 & 0x10, 0x10);  // the gear is high
+    driver->doout(4, 3);
+    driver->doout(3, 0x81);
+    driver->doout(3, 0x42);
+    const uint8_t shifted = driver->doin(3);
+    IType.store(2);
+    IHeld = 0x0008;
+    const std::vector<uint8_t> memory(RAM + 0x2000, RAM + 0x10000);
+    const Z80Regs regs = R;
+    save_state_invaders();
+
+    // Everything changes: memory, registers, the shift register, the controls, the phase.
+    for (int a = 0x2000; a < 0x10000; a++)
+        RAM[a] = 0xC3;
+    memset(&R, 0x77, sizeof R);
+    driver->doout(4, 7);
+    driver->doout(3, 0x00);
+    driver->doout(3, 0x00);
+    key[KEY_SPACE] = 1;
+    driver->doin(0);  // the gear back to low
+    key[KEY_SPACE] = 0;
+    key[KEY_UP] = 0;
+    key[KEY_LEFT] = 0;
+    driver->doin(0);
+    driver->doin(1);
+    IType.store(1);
+    IHeld = VECTOR_NONE;
+
+    load_state_invaders();
+    EXPECT_EQ(std::vector<uint8_t>(RAM + 0x2000, RAM + 0x10000), memory);
+    EXPECT_EQ(memcmp(&R, &regs, sizeof R), 0);
+    EXPECT_EQ(driver->doin(3), shifted);
+    EXPECT_EQ(IType.load(), 2);
+    EXPECT_EQ(IHeld, 0x0008);
+    // The controls where they were, the keys held as they were then.
+    key[KEY_UP] = 1;
+    key[KEY_LEFT] = 1;
+    EXPECT_EQ(driver->doin(0), in0);
+    EXPECT_EQ(driver->doin(1), in1);
+}
+
+TEST_F(OwnBoardState, ALoadLeavesTheRomListsImagesAsTheyAre)
+{
+    save_state_invaders();
+    std::string f = dir.read("kavrel.sav");
+    // The part's image of 0x5000 (ROM here) and of 0x5800 (RAM) both say 0xEE.
+    f[8262 + 0x1000] = '\xEE';
+    f[8262 + 0x1800] = '\xEE';
+    dir.write("kavrel.sav", f);
+    load_state_invaders();
+    EXPECT_EQ(RAM[0x5000], 'R');
+    EXPECT_EQ(RAM[0x5800], 0xEE);
+}
+
+TEST_F(OwnBoardState, EachKindOfBoardRefusesTheOthersFileWithOneLine)
+{
+    const std::string why = "The state in 'kavrel.sav' was saved on ";
+    // An own board's state on the common board, and the common board's on an own board.
+    save_state_invaders();
+    const std::string own_file = dir.read("kavrel.sav");
+    run_on_own_board(nullptr);
+    save_state_invaders();
+    const std::string common_file = dir.read("kavrel.sav");
+    ASSERT_EQ(common_file.size(), 8254u);
+
+    struct Case {
+        const char *what;
+        bool own;
+        std::string file, line;
+    };
+    const Case cases[] = {
+        {"the common board loads an own board's", false, own_file,
+         why + "a game's own board (-board); not loaded.\r\n"},
+        {"an own board loads the common board's", true, common_file,
+         why + "the Space Invaders board (without -board); not loaded.\r\n"},
+        {"an own board's part without its mark", true, common_file + std::string(own_board_state_size(), '\0'),
+         "Unable to load the state from 'kavrel.sav': Not a state of a game's own board.\r\n"},
+        {"an own board's state a byte short", true, own_file.substr(1),
+         "Unable to load the state from 'kavrel.sav': " + std::to_string(own_file.size() - 1) + " bytes instead of " +
+             std::to_string(own_file.size()) + ".\r\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        run_on_own_board(c.own ? board_of("einnings") : nullptr);
+        dir.write("kavrel.sav", c.file);
+        prepare_machine();
+        fake_now += 2 * kSecond;
+        testing::internal::CaptureStdout();
+        load_state_invaders();
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.line);
+        EXPECT_TRUE(machine_untouched());
+        EXPECT_EQ(dir.read("kavrel.sav"), c.file);
     }
 }
 

@@ -5,6 +5,7 @@ SHIFT_DATA:      equ 2
 SHIFT_AMOUNT:    equ 1
 SHIFT_RESULT:    equ 1
 HAS_REVERSED:    equ 0
+HAS_MIRROR:      equ 0
 POSITION_PORT:   equ 5
 SWITCH_PORT:     equ 4
 include "ownboard.inc"

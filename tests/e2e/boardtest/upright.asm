@@ -6,6 +6,7 @@ SHIFT_AMOUNT:    equ 4
 SHIFT_RESULT:    equ 3
 HAS_REVERSED:    equ 1
 REVERSED_RESULT: equ 0
+HAS_MIRROR:      equ 0
 POSITION_PORT:   equ 1
 SWITCH_PORT:     equ 2
 include "ownboard.inc"
