@@ -73,8 +73,10 @@ void protect_rom_list(const RomEntry *roms)
     }
 }
 
-// Palette entry of a yellow-tinted board's lit pixels.
+// Palette entry of a yellow-tinted board's lit pixels, and the first of the entries of a colour
+// memory's codes (one an entry, from code 0 up).
 constexpr uint8_t kYellow = 4;
+constexpr uint8_t kFirstCodeColour = 16;
 
 }  // namespace
 
@@ -205,9 +207,12 @@ const Z80Memory *board_direct_memory()
         bool plain_writes = map && !overlaps(map->drawn, first, last);
         for (int i = 0; map && i < 2; i++)
             plain_writes = plain_writes && !overlaps(map->protected_ranges[i], first, last);
-        if (map == &kOwnBoardWrites)  // and whatever else its ROM list makes ROM
+        if (map == &kOwnBoardWrites) {  // and whatever else is ROM, and colour memory
             for (unsigned a = first; a <= last && plain_writes; a += 8)
                 plain_writes = own_rom[a >> 3] == 0;
+            if (const ColourMemory *m = own_board->colour_memory)
+                plain_writes = plain_writes && !overlaps({m->first, m->last}, first, last);
+        }
         board_memory.read[page] = plain_reads ? RAM + first : nullptr;
         board_memory.write[page] = plain_writes ? RAM + first : nullptr;
     }
@@ -374,20 +379,55 @@ uint8_t reversed_bits(uint8_t v)
 
 }  // namespace
 
+namespace {
+
+// The palette entry of the lit pixels of the video byte at `address`.
+uint8_t own_board_colour(unsigned address)
+{
+    switch (own_board->tint) {
+    case Tint::White:
+        break;
+    case Tint::Yellow:
+        return kYellow;
+    case Tint::ColourMemory: {
+        const ColourMemory &m = *own_board->colour_memory;
+        return static_cast<uint8_t>(kFirstCodeColour + (RAM[colour_byte_of(m, static_cast<uint16_t>(address))] & m.code_bits));
+    }
+    }
+    return 3;
+}
+
+// A colour byte was written: draws its cell again, the video bytes whose address differs from
+// the first one's only in the bits the colour memory does not decode.
+void recolour_cell(const ColourMemory &m, unsigned address)
+{
+    const unsigned first = address - m.offset;
+    if ((first & m.undecoded) != 0)
+        return;  // no video byte takes its colour from here
+    const uint8_t colour = own_board_colour(first);
+    for (unsigned lines = 0;; lines = (lines - m.undecoded) & m.undecoded) {
+        const unsigned video = first | lines;
+        if (video >= 0x2400 && video <= 0x3FFF)
+            draw_own_board_byte(video - 0x2400u, RAM[video], colour);
+        if (lines == m.undecoded)
+            break;
+    }
+}
+
+}  // namespace
+
 void wrmem_own_board(uint16_t address, uint8_t value)
 {
     if (own_rom_at(address))
         return;
     RAM[address] = value;
-    if (address < 0x2400 || address > 0x3FFF)
+    if (address >= 0x2400 && address <= 0x3FFF) {
+        draw_own_board_byte(address - 0x2400u, value, own_board_colour(address));
         return;
-    const unsigned o = address - 0x2400u;
-    uint8_t colour = 3;
-    if (own_board->tint == Tint::Overlay)
-        colour = kInvadersOverlay.colour[o];
-    else if (own_board->tint == Tint::Yellow)
-        colour = kYellow;
-    draw_own_board_byte(o, value, colour);
+    }
+    const ColourMemory *m = own_board->colour_memory;
+    if (m && address >= m->first && address <= m->last)
+        recolour_cell(*m, address);
 }
 
 uint8_t doin_own_board(uint8_t port)
@@ -454,8 +494,12 @@ void run_on_own_board(const BoardKind *kind)
         s = SwitchState{};
     memset(own_rom, 0, sizeof own_rom);
     protect(0x0000, 0x1FFF);  // program ROM, as on every board of the family
-    driver->doin = doin_own_board;
-    driver->doout = doout_own_board;
+    for (const MemoryRange &r : kind->rom)
+        protect(r.first, r.last);
+    if (!kind->common_ports) {
+        driver->doin = doin_own_board;
+        driver->doout = doout_own_board;
+    }
     driver->wrmem = wrmem_own_board;
 }
 
@@ -641,8 +685,10 @@ int init_invaders(const RomEntry *roms)
     }
     if (own_board)
         protect_rom_list(roms);
-    // The samples are the common board's sounds; the other boards' sounds are not emulated.
-    if (sound_enable && !own_board) {
+    // The samples are the common board's sounds, and those of an own board with its ports; the
+    // other boards' sounds are not emulated.
+    const bool samples = sound_enable && (!own_board || own_board->common_ports);
+    if (samples) {
         init_sound();
         load_samples();
         kavrel_volume = 255;
@@ -653,6 +699,11 @@ int init_invaders(const RomEntry *roms)
     pal(3, 255, 255, 255);
     if (own_board && own_board->tint == Tint::Yellow)
         pal(kYellow, 255, 255, 0);
+    if (own_board && own_board->colour_memory) {
+        int entry = kFirstCodeColour;
+        for (const Colour &c : own_board->colour_memory->colours)
+            pal(entry++, c.r, c.g, c.b);
+    }
     ResetZ80(&invadersRegs);
     return 0;
 }
@@ -670,7 +721,7 @@ void shutdown_invaders()
 {
     free(RAM);
     RAM = nullptr;
-    if (sound_enable && !own_board) {
+    if (sound_enable && (!own_board || own_board->common_ports)) {
         release_samples();
         shutdown_sound();
     }

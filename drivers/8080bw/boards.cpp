@@ -245,8 +245,30 @@ constexpr BoardKind kGalxwars{
 // ---- Space Chaser --------------------------------------------------------------------------
 // Turned, the common board's shift register; OUT 6 is the watchdog. IN 1: b7 coin, active-low;
 // b6 one-player start and b5 two-player start, active-high; b0-b3 the four directions and b4 the
-// boost button, active-high. The game also writes colour codes to 0xC400-0xDFFF beside video
-// memory; how they map to colours is not known, so the picture keeps the common overlay.
+// boost button, active-high. Colour memory at 0xC400-0xDFFF: the colour byte of the video byte
+// at V is at (V & ~0x0060) + 0xA000, address bits 5 and 6 not decoded, so one colour byte serves
+// 4 consecutive lines of one byte: a cell 4 pixels wide and 8 high, 56 x 32 cells. The game
+// writes codes 0-7 and 0xFF, meaning the low 3 bits: maze walls 6; dots, text and the playfield
+// 0xFF; "SCORE-1" and the "FUEL" label 4; the maker's name 5; "SCORE-2" 3; the fuel bar 1; the
+// player's ship 3; the missile 5; the whole screen 1 when the ship is hit.
+
+// The colours of the codes are a reading of descriptions of the game (blue maze walls, a red
+// screen when the ship explodes, a purple missile), not a measurement: bit 0 red, bit 1 green,
+// bit 2 blue. A correction is one line.
+constexpr Colour kRedGreenBlueCodes[] = {
+    {0, 0, 0},        // 0 black
+    {255, 0, 0},      // 1 red
+    {0, 255, 0},      // 2 green
+    {255, 255, 0},    // 3 yellow
+    {0, 0, 255},      // 4 blue
+    {255, 0, 255},    // 5 magenta
+    {0, 255, 255},    // 6 cyan
+    {255, 255, 255},  // 7 white
+};
+constexpr ColourMemory kSchaserColourMemory{
+    .first = 0xC400, .last = 0xDFFF, .undecoded = 0x0060, .offset = 0xA000, .code_bits = 0x07,
+    .colours = kRedGreenBlueCodes,
+};
 
 // Which of b0-b3 is which direction is not confirmed: b0 up, b1 left, b2 down, b3 right.
 constexpr PortAtRest kSchaserAtRest[] = {{1, 0x80}};
@@ -263,19 +285,43 @@ constexpr Switch kSchaserSwitches[] = {
 constexpr BoardKind kSchaser{
     .name = "Space Chaser",
     .screen = Screen::Turned,
-    .tint = Tint::Overlay,
+    .tint = Tint::ColourMemory,
     .shift = {.fitted = true, .data = 4, .amount = 2, .result = 3},
     .at_rest = kSchaserAtRest,
     .switches = kSchaserSwitches,
     .positions = {},
+    .colour_memory = &kSchaserColourMemory,
 };
 
 // ---- Rolling Crash -------------------------------------------------------------------------
 // Turned, no shift register; OUT 6 is the watchdog. IN 0 b1 and b2 read 1 (the program checks
 // them at every vertical blank). IN 1: b0 coin, active-low; b2 one-player start and b1
 // two-player start, active-high; b4 accelerate, b5 and b6 steer, active-high. IN 2 the same for
-// player two, read alone on player two's turn: player one's keys work it too. The game writes
-// colour codes to 0xA400-0xBFFF; the picture keeps the common overlay.
+// player two, read alone on player two's turn: player one's keys work it too. Colour memory at
+// 0xA400-0xBFFF: the colour byte of the video byte at V is at (V & ~0x00E0) | 0x8000, address
+// bits 5-7 not decoded, so one colour byte serves 8 consecutive lines of one byte, an 8 x 8 cell
+// (the title text routine writes one colour byte a character). Codes are 4 bits: lane lines and
+// text 15, walls 2, dots 11, the player's car 14, the other car 12, a cell a car has left 0. The
+// game also writes a second plane at 0xE400-0xFFFF (video | 0xC000, 1-15 behind the score
+// panels) whose meaning is not known: it is plain memory, not drawn.
+
+// The colours of the codes are a reading of descriptions of the game (a yellow car chased by a
+// red one), not a measurement: the low 3 bits, bit 0 blue, bit 1 green, bit 2 red. A correction
+// is one line.
+constexpr Colour kBlueGreenRedCodes[] = {
+    {0, 0, 0},        // 0 black
+    {0, 0, 255},      // 1 blue
+    {0, 255, 0},      // 2 green
+    {0, 255, 255},    // 3 cyan
+    {255, 0, 0},      // 4 red
+    {255, 0, 255},    // 5 magenta
+    {255, 255, 0},    // 6 yellow
+    {255, 255, 255},  // 7 white
+};
+constexpr ColourMemory kRollingcColourMemory{
+    .first = 0xA400, .last = 0xBFFF, .undecoded = 0x00E0, .offset = 0x8000, .code_bits = 0x07,
+    .colours = kBlueGreenRedCodes,
+};
 
 // b5 is taken as left and b6 as right, as on the boards beside it; IN 2 b0, player two's coin
 // bit by the same layout, rests at 1.
@@ -297,11 +343,32 @@ constexpr Switch kRollingcSwitches[] = {
 constexpr BoardKind kRollingc{
     .name = "Rolling Crash",
     .screen = Screen::Turned,
-    .tint = Tint::Overlay,
+    .tint = Tint::ColourMemory,
     .shift = {},
     .at_rest = kRollingcAtRest,
     .switches = kRollingcSwitches,
     .positions = {},
+    .colour_memory = &kRollingcColourMemory,
+};
+
+// ---- Lupin III -----------------------------------------------------------------------------
+// Turned. The common board's input ports, shift register and sound port, and program ROM at
+// 0x4000-0x5FFF as well as below 0x2000. The same colour memory as Space Chaser's, at
+// 0xC400-0xDFFF with address bits 5 and 6 not decoded; the game writes codes 0-6, read the
+// same way.
+
+constexpr MemoryRange kLupin3Rom[] = {{0x4000, 0x5FFF}};
+constexpr BoardKind kLupin3{
+    .name = "Lupin III",
+    .screen = Screen::Turned,
+    .tint = Tint::ColourMemory,
+    .shift = {},
+    .at_rest = {},
+    .switches = {},
+    .positions = {},
+    .colour_memory = &kSchaserColourMemory,
+    .rom = kLupin3Rom,
+    .common_ports = true,
 };
 
 // ---- Solar Fight / Ozma Wars ---------------------------------------------------------------
@@ -698,7 +765,7 @@ constexpr GameBoard kGameBoards[] = {
     {"blueshrk", &kBlueshrk}, {"boothill", &kBoothill}, {"checkmat", &kCheckmat},
     {"dogpatch", &kDogpatch}, {"einnings", &kEinnings}, {"maze", &kMaze},
     {"phantom2", &kPhantom2}, {"shuffle", &kShuffle},   {"invad2ct", &kInvad2ct},
-    {"yosakdon", &kYosakdon},
+    {"yosakdon", &kYosakdon}, {"lupin3", &kLupin3},
 };
 
 // Every kind's data fits the board driver's room for it, and every position's rest and codes
@@ -717,6 +784,14 @@ constexpr bool kinds_fit()
             for (uint8_t c : p.codes)
                 if (c > field_max(p))
                     return false;
+        }
+        // A colour memory covers the colour byte of every video byte, and every code has a colour.
+        if ((g.kind->tint == Tint::ColourMemory) != (g.kind->colour_memory != nullptr))
+            return false;
+        if (const ColourMemory *m = g.kind->colour_memory) {
+            if (colour_byte_of(*m, 0x2400) < m->first || colour_byte_of(*m, 0x3FFF) > m->last ||
+                m->colours.size() != static_cast<size_t>(m->code_bits) + 1)
+                return false;
         }
     }
     return true;

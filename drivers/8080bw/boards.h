@@ -32,9 +32,39 @@ constexpr int picture_height(Screen s)
 
 // The colour of a lit pixel.
 enum class Tint : uint8_t {
-    Overlay,  // the common board's coloured overlay
     White,
-    Yellow,   // one yellow overlay over the whole screen
+    Yellow,        // one yellow overlay over the whole screen
+    ColourMemory,  // the colour of its cell's code in the board's colour memory
+};
+
+// A colour as the monitor shows it, 0-255 a component.
+struct Colour {
+    uint8_t r, g, b;
+};
+
+// A colour memory beside video memory: each of its bytes holds the colour code of one cell of
+// the picture, the same byte of a few consecutive lines. The colour byte of the video byte at V
+// is at (V & ~undecoded) + offset: the address bits in `undecoded` are not decoded, so the video
+// bytes that differ only in them share one colour byte. A lit pixel takes the colour of its
+// cell's code, read through `code_bits`; an unlit pixel stays black. A write to a colour byte
+// recolours its cell at once. The memory is plain RAM for the program.
+struct ColourMemory {
+    uint16_t first, last;            // where it lies
+    uint16_t undecoded;
+    uint16_t offset;
+    uint8_t code_bits;
+    std::span<const Colour> colours;  // by code & code_bits
+};
+
+// The colour byte of the video byte at `video`.
+constexpr uint16_t colour_byte_of(const ColourMemory &m, uint16_t video)
+{
+    return static_cast<uint16_t>((video & ~m.undecoded) + m.offset);
+}
+
+// A range of addresses.
+struct MemoryRange {
+    uint16_t first, last;
 };
 
 // The shift register: the same circuit as the common board's, on other ports.
@@ -72,6 +102,10 @@ struct BoardKind {
     std::span<const PortAtRest> at_rest;
     std::span<const Switch> switches;
     std::span<const Position> positions;
+    const ColourMemory *colour_memory = nullptr;  // with Tint::ColourMemory
+    std::span<const MemoryRange> rom = {};       // ROM beside what the game's ROM list places
+    bool common_ports = false;  // the input ports, shift register and sound port are the
+                                // common board's (the record's shift, ports and controls unused)
 };
 
 constexpr size_t kMaxPositions = 4;

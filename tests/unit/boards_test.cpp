@@ -667,8 +667,8 @@ const PixelCase kPixelCases[] = {
     {"galxwars", 0x2401, 0xFF, 0, 247, 0, -1, 3},
     {"galxwars", 0x2420, 0xFF, 1, 255, 0, -1, 3},
     {"galxwars", 0x3FFF, 0xFF, 223, 7, 0, -1, 3},
-    {"schaser", 0x2418, 0xFF, 0, 63, 0, -1, 1},  // the common overlay's red band
-    {"schaser", 0x2600, 0xFF, 16, 255, 0, -1, 2},  // and its green one
+    {"schaser", 0x2418, 0xFF, 0, 63, 0, -1, 16},  // in the colour of code 0: its colour byte
+    {"rollingc", 0x2600, 0xFF, 16, 255, 0, -1, 16},  // at power-on
     // Turned the other way: line L is column 223 - L, byte 0 at the top, bit 0 highest.
     {"bowler", 0x2400, 0xFF, 223, 0, 0, 1, 3},
     {"bowler", 0x2401, 0xFF, 223, 8, 0, 1, 3},
@@ -727,6 +727,116 @@ TEST_F(OwnBoard, MemoryFrom0x4000UpIsStoredButNotDrawnAndROMIsProtected)
     EXPECT_EQ(RAM[0x1FFF], 0);
     driver->wrmem(0x2000, 0x77);
     EXPECT_EQ(RAM[0x2000], 0x77);
+}
+
+// ---- Colour memory ----
+
+// The palette entry of a code's colour: the codes' colours from entry 16 up.
+constexpr int code_colour(int code)
+{
+    return 16 + code;
+}
+
+struct CellCase {
+    const char *game;
+    uint16_t video, colour;  // a video byte and the colour byte that serves it
+};
+
+// Space Chaser and Lupin III: (V & ~0x0060) + 0xA000, four lines of one byte; Rolling Crash:
+// (V & ~0x00E0) | 0x8000, eight lines of one byte.
+const CellCase kCellCases[] = {
+    {"schaser", 0x2400, 0xC400}, {"schaser", 0x2420, 0xC400}, {"schaser", 0x2440, 0xC400},
+    {"schaser", 0x2460, 0xC400}, {"schaser", 0x2480, 0xC480}, {"schaser", 0x2401, 0xC401},
+    {"schaser", 0x241F, 0xC41F}, {"schaser", 0x3FFF, 0xDF9F}, {"lupin3", 0x2460, 0xC400},
+    {"lupin3", 0x3FFF, 0xDF9F},  {"rollingc", 0x2400, 0xA400}, {"rollingc", 0x24E0, 0xA400},
+    {"rollingc", 0x2500, 0xA500}, {"rollingc", 0x2401, 0xA401}, {"rollingc", 0x25FF, 0xA51F},
+    {"rollingc", 0x3FFF, 0xBF1F},
+};
+
+TEST_F(OwnBoard, EachVideoByteTakesTheColourOfItsCellsColourByte)
+{
+    for (const CellCase &c : kCellCases) {
+        SCOPED_TRACE(::testing::Message() << c.game << " " << std::hex << c.video);
+        use(c.game);
+        reset_allegro_state();
+        EXPECT_EQ(colour_byte_of(*board_of(c.game)->colour_memory, c.video), c.colour);
+        // Code 5 in the colour byte and a lit bit 0 in the video byte: the pixel is in colour 5.
+        // Through a code with more bits: only the low three count.
+        for (uint8_t code : {0x05, 0xFD}) {
+            driver->wrmem(c.colour, code);
+            driver->wrmem(c.video, 0x01);
+            const int line = (c.video - 0x2400) >> 5, row = (c.video - 0x2400) & 31;
+            EXPECT_EQ(getpixel(screen, line, 255 - 8 * row), code_colour(5));
+            EXPECT_EQ(getpixel(screen, line, 255 - 8 * row - 1), 0);  // unlit stays black
+            EXPECT_EQ(RAM[c.colour], code);  // plain memory for the program
+        }
+    }
+}
+
+TEST_F(OwnBoard, AColourWriteRecoloursExactlyItsCellsLitPixels)
+{
+    const struct {
+        const char *game;
+        uint16_t colour;
+        int cell_lines;
+    } cases[] = {{"schaser", 0xC483, 4}, {"lupin3", 0xDF9F, 4}, {"rollingc", 0xA505, 8}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.game);
+        use(c.game);
+        reset_allegro_state();
+        const ColourMemory &m = *board_of(c.game)->colour_memory;
+        for (int a = m.first; a <= m.last; a++)
+            driver->wrmem(static_cast<uint16_t>(a), 1);
+        for (int a = 0x2400; a <= 0x3FFF; a++)
+            driver->wrmem(static_cast<uint16_t>(a), 0x55);
+        BITMAP *before = create_bitmap(256, 256);
+        blit(screen, before, 0, 0, 0, 0, 256, 256);
+
+        driver->wrmem(c.colour, 6);
+        // The cell: its first video byte and the next lines of the same byte.
+        const int first = c.colour - m.offset - 0x2400;
+        const int line = first >> 5, row = first & 31;
+        int recoloured = 0;
+        for (int y = 0; y < 256; y++) {
+            for (int x = 0; x < 256; x++) {
+                const int was = getpixel(before, x, y), now = getpixel(screen, x, y);
+                const bool in_cell = x >= line && x < line + c.cell_lines && y <= 255 - 8 * row && y > 247 - 8 * row;
+                if (in_cell && was == code_colour(1)) {
+                    EXPECT_EQ(now, code_colour(6)) << x << "," << y;
+                    recoloured++;
+                } else {
+                    ASSERT_EQ(now, was) << x << "," << y;
+                }
+            }
+        }
+        EXPECT_EQ(recoloured, 4 * c.cell_lines);  // 0x55: four lit pixels a byte
+
+        // A byte of colour memory that no video byte takes its colour from is memory only.
+        blit(screen, before, 0, 0, 0, 0, 256, 256);
+        driver->wrmem(static_cast<uint16_t>(c.colour | 0x0020), 3);
+        EXPECT_EQ(RAM[c.colour | 0x0020], 3);
+        for (int y = 0; y < 256; y++)
+            for (int x = 0; x < 256; x++)
+                ASSERT_EQ(getpixel(screen, x, y), getpixel(before, x, y)) << x << "," << y;
+        destroy_bitmap(before);
+    }
+}
+
+TEST_F(OwnBoard, TheColourMemoryIsNotWrittenDirectlyByTheCore)
+{
+    // A colour write must reach the write operation, which draws the cell again.
+    for (const char *game : {"schaser", "rollingc"}) {
+        SCOPED_TRACE(game);
+        use(game);
+        driver->rdmem = rdmem_invaders;
+        const ColourMemory &m = *board_of(game)->colour_memory;
+        const Z80Memory *memory = board_direct_memory();
+        for (int page = 0; page < 256; page++) {
+            const bool colour = page >= (m.first >> 8) && page <= (m.last >> 8);
+            const bool video = page >= 0x24 && page <= 0x3F;
+            EXPECT_EQ(memory->write[page] == nullptr, page < 0x20 || video || colour) << std::hex << page;
+        }
+    }
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "catalogue/driver.h"
 #include "catalogue/roms.h"
 #include "drivers/8080bw/8080bw.h"
+#include "drivers/8080bw/boards.h"
 #include "host/options.h"
 #include "drivers/8080bw/state.h"
 #include "games/hockeytv.h"
@@ -472,7 +473,9 @@ TEST_F(Lookup, BoardOptionRunsAGameOnItsOwnBoardInItsPicturesSize)
         {"phantom2", true, true, 256, 224}, {"shuffle", true, true, 224, 256},
         {"invad2ct", true, true, 224, 256}, {"yosakdon", true, true, 224, 256},
         // A game of the common board, and any game without the option: as always.
-        {"invaders", true, false, 256, 256}, {"lupin3", true, false, 256, 256},
+        {"invaders", true, false, 256, 256}, {"lupin3", false, false, 256, 256},
+        // Lupin III's own board: the common board's ports, its colour memory.
+        {"lupin3", true, true, 224, 256},
         {"seawolf", false, false, 256, 256}, {"schaser", false, false, 256, 256},
         {"yosakdon", false, false, 256, 256},
     };
@@ -488,8 +491,9 @@ TEST_F(Lookup, BoardOptionRunsAGameOnItsOwnBoardInItsPicturesSize)
         bind({c.name});
 
         EXPECT_EQ(running_on_own_board() != nullptr, c.own);
-        EXPECT_EQ(driver->doin, c.own ? doin_own_board : doin_invaders);
-        EXPECT_EQ(driver->doout, c.own ? doout_own_board : doout_invaders);
+        const bool own_ports = c.own && !running_on_own_board()->common_ports;
+        EXPECT_EQ(driver->doin, own_ports ? doin_own_board : doin_invaders);
+        EXPECT_EQ(driver->doout, own_ports ? doout_own_board : doout_invaders);
         if (c.own) {
             EXPECT_EQ(driver->wrmem, wrmem_own_board);
         } else {
@@ -522,6 +526,7 @@ TEST_F(Lookup, OnAnOwnBoardTheRomListsImagesStayRomButInWorkRam)
         {"phantom2", {0x1FFF}, {0x2000, 0x27FF, 0x4000}},
         {"blueshrk", {0x17FF, 0x1800}, {0x2000, 0x4000, 0x45FF}},
         {"invad2ct", {0x5000, 0x5FFF}, {0x4000, 0x4FFF, 0x6000}},
+        {"lupin3", {0x4000, 0x57FF, 0x5800, 0x5FFF}, {0x2000, 0x6000, 0xC400}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
