@@ -62,10 +62,10 @@ void protect(unsigned first, unsigned last)
 void protect_rom_list(const RomEntry *roms)
 {
     for (int i = 0; i < roms[0].count; i++) {
-        const unsigned first = static_cast<unsigned>(roms[i].offset);
-        const unsigned last = first + static_cast<unsigned>(roms[i].length) - 1;
         if (roms[i].length <= 0)
             continue;
+        const unsigned first = static_cast<unsigned>(roms[i].offset);
+        const unsigned last = first + static_cast<unsigned>(roms[i].length) - 1;
         if (first < 0x2000)
             protect(first, last < 0x1FFF ? last : 0x1FFF);
         if (last > 0x3FFF)
@@ -377,10 +377,6 @@ uint8_t reversed_bits(uint8_t v)
     return r;
 }
 
-}  // namespace
-
-namespace {
-
 // The palette entry of the lit pixels of the video byte at `address`.
 uint8_t own_board_colour(unsigned address)
 {
@@ -656,6 +652,13 @@ void load_samples()
     bonus = load_board_sample(samples, "9.wav");
 }
 
+// The samples are the common board's sounds, and those of an own board that has its ports; the
+// other boards' sounds are not emulated.
+bool plays_samples()
+{
+    return sound_enable && (!own_board || own_board->common_ports);
+}
+
 void release_samples()
 {
     for (SAMPLE **slot : {&saucer, &shot, &basehit, &invaderhit, &bonus}) {
@@ -685,10 +688,7 @@ int init_invaders(const RomEntry *roms)
     }
     if (own_board)
         protect_rom_list(roms);
-    // The samples are the common board's sounds, and those of an own board with its ports; the
-    // other boards' sounds are not emulated.
-    const bool samples = sound_enable && (!own_board || own_board->common_ports);
-    if (samples) {
+    if (plays_samples()) {
         init_sound();
         load_samples();
         kavrel_volume = 255;
@@ -721,7 +721,7 @@ void shutdown_invaders()
 {
     free(RAM);
     RAM = nullptr;
-    if (sound_enable && (!own_board || own_board->common_ports)) {
+    if (plays_samples()) {
         release_samples();
         shutdown_sound();
     }
