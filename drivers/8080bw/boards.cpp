@@ -16,6 +16,12 @@ constexpr int kCoin = kCoinKey, kStart1 = kPlayerOne.start, kStart2 = kPlayerTwo
 constexpr const PlayerKeys &kP1 = kPlayerOne;
 constexpr const PlayerKeys &kP2 = kPlayerTwo;
 
+// The boards' sounds (board_sounds.h) are made in the program: which latch starts which sound
+// was traced from the games, but not how the circuits sounded, so each effect is ours. Levels
+// leave room for a few sounds at once. A coin is the same two bell notes on every board.
+constexpr Sound kCoinChime{.generator = Generator::Chime, .hz = 1318.5f, .to_hz = 1760, .seconds = 0.6f,
+                           .decay = 0.15f, .level = 0.3f};
+
 // ---- Sea Wolf ------------------------------------------------------------------------------
 // Upright. IN 0 returns the shift register's result with its bits in reverse order: the game
 // draws right to left through it. Inputs active-high, at rest 0. IN 2: b0 coin (a coin also
@@ -32,6 +38,20 @@ constexpr Position kSeawolfPositions[] = {
     {.port = 1, .low = 0, .bits = 5, .complemented = false, .travel = Travel::Stays,
      .less = kP1.left, .more = kP1.right, .start = 16},
 };
+// OUT 5: b0 a ship is hit, b1 a torpedo is launched, b2 a PT boat enters, b3 the torpedoes are
+// reloaded, b4 a torpedo hits a mine, b5 a coin. OUT 1 and OUT 2 light the scope's lamps
+// (torpedoes left, ready, RELOAD, the explosion's place), which are neither sounds nor drawn.
+constexpr Sound kShipHit{.generator = Generator::Noise, .hz = 350, .seconds = 2.0f, .decay = 0.6f, .level = 0.7f};
+constexpr Sound kTorpedoLaunch{.generator = Generator::Sweep, .hz = 300, .to_hz = 120, .seconds = 0.6f,
+                               .decay = 0.3f, .noise = 0.7f, .level = 0.5f};
+constexpr Sound kPtBoat{.generator = Generator::Engine, .hz = 90, .seconds = 2.5f, .decay = 1.2f, .level = 0.35f};
+constexpr Sound kReloaded{.generator = Generator::Chime, .hz = 523.25f, .to_hz = 784, .seconds = 0.5f,
+                          .decay = 0.12f, .level = 0.3f};
+constexpr Sound kMineHit{.generator = Generator::Noise, .hz = 900, .seconds = 1.0f, .decay = 0.3f, .level = 0.6f};
+constexpr SoundLatch kSeawolfSounds[] = {
+    pulse(5, 0x01, kShipHit),  pulse(5, 0x02, kTorpedoLaunch), pulse(5, 0x04, kPtBoat),
+    pulse(5, 0x08, kReloaded), pulse(5, 0x10, kMineHit),       pulse(5, 0x20, kCoinChime),
+};
 constexpr BoardKind kSeawolf{
     .name = "Sea Wolf",
     .screen = Screen::Upright,
@@ -40,6 +60,7 @@ constexpr BoardKind kSeawolf{
     .at_rest = {},
     .switches = kSeawolfSwitches,
     .positions = kSeawolfPositions,
+    .sounds = kSeawolfSounds,
 };
 
 // ---- Gun Fight -----------------------------------------------------------------------------
@@ -69,6 +90,18 @@ constexpr Position kGunfightPositions[] = {
     {.port = 1, .low = 4, .bits = 3, .complemented = false, .travel = Travel::Stays,
      .less = kP2.lower, .more = kP2.raise, .start = 4},
 };
+// OUT 1 holds a whole value for about two frames: 0xE2 the left gunman fires, 0xD2 the right
+// one, 0xC2 a gunman is hit, 0xB2 a bullet hits an obstacle, 0x04 a coin.
+constexpr Sound kLeftShot{.generator = Generator::Noise, .hz = 3000, .seconds = 0.35f, .decay = 0.07f, .level = 0.7f};
+constexpr Sound kRightShot{.generator = Generator::Noise, .hz = 2200, .seconds = 0.35f, .decay = 0.08f, .level = 0.7f};
+constexpr Sound kGunmanHit{.generator = Generator::Sweep, .hz = 700, .to_hz = 140, .seconds = 0.6f, .decay = 0.4f,
+                           .noise = 0.2f, .level = 0.4f};
+constexpr Sound kRicochet{.generator = Generator::Sweep, .hz = 2800, .to_hz = 1100, .seconds = 0.35f,
+                          .decay = 0.2f, .level = 0.3f};
+constexpr SoundLatch kGunfightSounds[] = {
+    pulse_on_value(1, 0xE2, kLeftShot), pulse_on_value(1, 0xD2, kRightShot), pulse_on_value(1, 0xC2, kGunmanHit),
+    pulse_on_value(1, 0xB2, kRicochet), pulse_on_value(1, 0x04, kCoinChime),
+};
 constexpr BoardKind kGunfight{
     .name = "Gun Fight",
     .screen = Screen::Upright,
@@ -77,6 +110,7 @@ constexpr BoardKind kGunfight{
     .at_rest = {},
     .switches = kGunfightSwitches,
     .positions = kGunfightPositions,
+    .sounds = kGunfightSounds,
 };
 
 // ---- Space Encounters ----------------------------------------------------------------------
@@ -100,6 +134,18 @@ constexpr Position kSpcenctrPositions[] = {
     {.port = 1, .low = 0, .bits = 6, .complemented = true, .travel = Travel::Centres,
      .less = kP1.down, .more = kP1.up, .start = 0},
 };
+// OUT 9 b5 the player fires; an explosion comes in two parts, OUT 1 b2 (with OUT 9 b4) for 16
+// frames and then OUT 11 b2 and b3 for 48; OUT 0 b0 a coin; OUT 9 b0-b3 a pitch, read from the
+// code and not heard in the traces: taken as a tone that sounds while the value is not 0.
+constexpr Sound kLaser{.generator = Generator::Sweep, .hz = 1800, .to_hz = 350, .seconds = 0.3f, .decay = 0.15f,
+                       .level = 0.35f};
+constexpr Sound kBlastFlash{.generator = Generator::Noise, .hz = 2500, .seconds = 0.27f, .decay = 0.12f, .level = 0.6f};
+constexpr Sound kBlastRumble{.generator = Generator::Noise, .hz = 400, .seconds = 0.8f, .decay = 0.35f, .level = 0.7f};
+constexpr Sound kSpcenctrTone{.generator = Generator::Tone, .hz = 100, .to_hz = 1000, .level = 0.2f};
+constexpr SoundLatch kSpcenctrSounds[] = {
+    pulse(9, 0x20, kLaser),         pulse(1, 0x04, kBlastFlash), pulse(11, 0x0C, kBlastRumble),
+    pulse(0, 0x01, kCoinChime),     value(9, 0x0F, kSpcenctrTone),
+};
 constexpr BoardKind kSpcenctr{
     .name = "Space Encounters",
     .screen = Screen::Upright,
@@ -108,6 +154,7 @@ constexpr BoardKind kSpcenctr{
     .at_rest = kSpcenctrAtRest,
     .switches = kSpcenctrSwitches,
     .positions = kSpcenctrPositions,
+    .sounds = kSpcenctrSounds,
 };
 
 // ---- Bowling Alley -------------------------------------------------------------------------
@@ -161,6 +208,13 @@ constexpr Position kLagunarPositions[] = {
     {.port = 1, .low = 4, .bits = 4, .complemented = false, .travel = Travel::Centres,
      .less = kP1.left, .more = kP1.right, .start = 0},
 };
+// OUT 2: b4 the engine runs, b0-b3 its pitch from the pedal (read from the code); OUT 5 b5 a
+// coin.
+constexpr Sound kRacerEngine{.generator = Generator::Engine, .hz = 40, .to_hz = 160, .level = 0.35f};
+constexpr SoundLatch kLagunarSounds[] = {
+    value(2, 0x0F, kRacerEngine, 0x10, 0x10),
+    pulse(5, 0x20, kCoinChime),
+};
 constexpr BoardKind kLagunar{
     .name = "Laguna Racer",
     .screen = Screen::TurnedOther,
@@ -169,6 +223,7 @@ constexpr BoardKind kLagunar{
     .at_rest = kLagunarAtRest,
     .switches = kLagunarSwitches,
     .positions = kLagunarPositions,
+    .sounds = kLagunarSounds,
 };
 
 // ---- M-4 -----------------------------------------------------------------------------------
@@ -218,6 +273,13 @@ constexpr Switch kCocktailSwitches[] = {
     {2, 0x40, kHigh, kP2.right},
 };
 constexpr PortAtRest kGalxwarsAtRest[] = {{0, 0x40}};
+// OUT 3: b0 the player's missile is in flight, b2 the player's ship explodes.
+constexpr Sound kMissile{.generator = Generator::Sweep, .hz = 1500, .to_hz = 500, .glide = 0.7f, .level = 0.25f};
+constexpr Sound kShipExplodes{.generator = Generator::Noise, .hz = 500, .seconds = 1.8f, .decay = 0.6f, .level = 0.7f};
+constexpr SoundLatch kGalxwarsSounds[] = {
+    level(3, 0x01, kMissile),
+    pulse(3, 0x04, kShipExplodes),
+};
 constexpr BoardKind kGalxwars{
     .name = "Galaxy Wars",
     .screen = Screen::Turned,
@@ -226,6 +288,7 @@ constexpr BoardKind kGalxwars{
     .at_rest = kGalxwarsAtRest,
     .switches = kCocktailSwitches,
     .positions = {},
+    .sounds = kGalxwarsSounds,
 };
 
 // ---- Space Chaser --------------------------------------------------------------------------
@@ -292,6 +355,18 @@ constexpr BoardKind kRollingc{
 // active-high, at rest 0: IN 1 b0 coin, b2 one-player start, b1 two-player start, b4 fire, b5
 // left, b6 right; IN 2 the same for player two, and b7 coinage and b0-b1 lives (0).
 
+// OUT 5 b0, b2, b1 and b3, set in turn, are the fleet's four-step march, each step a low note
+// falling from the one before; OUT 3 b1 the player fires.
+constexpr Sound kMarch1{.generator = Generator::Tone, .hz = 110, .decay = 0.12f, .level = 0.5f};
+constexpr Sound kMarch2{.generator = Generator::Tone, .hz = 98, .decay = 0.12f, .level = 0.5f};
+constexpr Sound kMarch3{.generator = Generator::Tone, .hz = 87.3f, .decay = 0.12f, .level = 0.5f};
+constexpr Sound kMarch4{.generator = Generator::Tone, .hz = 82.4f, .decay = 0.12f, .level = 0.5f};
+constexpr Sound kSolfightShot{.generator = Generator::Sweep, .hz = 2200, .to_hz = 600, .seconds = 0.25f,
+                              .decay = 0.12f, .level = 0.3f};
+constexpr SoundLatch kSolfightSounds[] = {
+    level(5, 0x01, kMarch1), level(5, 0x04, kMarch2), level(5, 0x02, kMarch3), level(5, 0x08, kMarch4),
+    pulse(3, 0x02, kSolfightShot),
+};
 constexpr BoardKind kSolfight{
     .name = "Solar Fight",
     .screen = Screen::Turned,
@@ -300,6 +375,7 @@ constexpr BoardKind kSolfight{
     .at_rest = {},
     .switches = kCocktailSwitches,
     .positions = {},
+    .sounds = kSolfightSounds,
 };
 
 constexpr GameBoard kGameBoards[] = {
@@ -312,9 +388,14 @@ constexpr GameBoard kGameBoards[] = {
 // Every kind's data fits the board driver's room for it.
 constexpr bool kinds_fit()
 {
-    for (const GameBoard &g : kGameBoards)
-        if (g.kind->positions.size() > kMaxPositions)
+    for (const GameBoard &g : kGameBoards) {
+        if (g.kind->positions.size() > kMaxPositions || g.kind->sounds.size() > kMaxSoundLatches)
             return false;
+        // A sound played once has a length; one held by a latch needs none.
+        for (const SoundLatch &l : g.kind->sounds)
+            if ((l.drive == Drive::Pulse || l.drive == Drive::Change) && !(l.sound->seconds > 0))
+                return false;
+    }
     return true;
 }
 static_assert(kinds_fit());

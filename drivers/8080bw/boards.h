@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <span>
 
+#include "drivers/8080bw/board_sounds.h"
 #include "drivers/8080bw/controls.h"
 
 // How the monitor faced, which decides how the 224 lines of 32 bytes of video memory at
@@ -54,8 +55,8 @@ struct PortAtRest {
     uint8_t value;
 };
 
-// Every output port that is not the shift register's (the watchdog, sound and lamp latches)
-// has no effect: these boards' sounds are not emulated.
+// Of the output ports that are not the shift register's, the sound latches play the board's
+// sounds (board_sounds.h); the others (the watchdog, lamps) have no effect.
 struct BoardKind {
     const char *name;
     Screen screen;
@@ -64,6 +65,7 @@ struct BoardKind {
     std::span<const PortAtRest> at_rest;
     std::span<const Switch> switches;
     std::span<const Position> positions;
+    std::span<const SoundLatch> sounds = {};  // none: the board is silent
 };
 
 constexpr size_t kMaxPositions = 4;

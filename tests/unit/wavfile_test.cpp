@@ -1,0 +1,129 @@
+// The WAV file of a recording: a valid 16-bit mono PCM file after every append, whatever comes
+// next; only regular files are written, and one that cannot take more keeps what it had.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "host/wavfile.h"
+#include "support.h"
+
+namespace {
+
+uint32_t u32(const std::string &b, size_t at)
+{
+    return static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1]) << 8 |
+           static_cast<uint8_t>(b[at + 2]) << 16 | static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3])) << 24;
+}
+
+uint16_t u16(const std::string &b, size_t at)
+{
+    return static_cast<uint16_t>(static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1]) << 8);
+}
+
+// The samples of a file that is a valid mono 16-bit PCM WAV file at `rate` whose sizes tell
+// exactly its length; fails the test otherwise.
+std::vector<int16_t> valid_wav(const std::string &b, uint32_t rate)
+{
+    EXPECT_GE(b.size(), 44u);
+    if (b.size() < 44)
+        return {};
+    EXPECT_EQ(b.substr(0, 4), "RIFF");
+    EXPECT_EQ(u32(b, 4), b.size() - 8);
+    EXPECT_EQ(b.substr(8, 8), "WAVEfmt ");
+    EXPECT_EQ(u32(b, 16), 16u);
+    EXPECT_EQ(u16(b, 20), 1);  // PCM
+    EXPECT_EQ(u16(b, 22), 1);  // mono
+    EXPECT_EQ(u32(b, 24), rate);
+    EXPECT_EQ(u32(b, 28), rate * 2);
+    EXPECT_EQ(u16(b, 32), 2);
+    EXPECT_EQ(u16(b, 34), 16);
+    EXPECT_EQ(b.substr(36, 4), "data");
+    EXPECT_EQ(u32(b, 40), b.size() - 44);
+    std::vector<int16_t> samples;
+    for (size_t i = 44; i + 1 < b.size(); i += 2)
+        samples.push_back(static_cast<int16_t>(u16(b, i)));
+    return samples;
+}
+
+TEST(WavFile, TheHeaderTellsWhatIsWrittenAfterEveryAppend)
+{
+    TempDir dir;
+    const std::string path = dir.path() + "/sound.wav";
+    dir.write("sound.wav", std::string(5000, 'x'));  // an older file is emptied
+    WavFile f;
+    ASSERT_EQ(wav_create(f, path.c_str(), 44100), nullptr);
+    EXPECT_TRUE(valid_wav(dir.read("sound.wav"), 44100).empty());
+
+    std::vector<int16_t> all;
+    const int16_t a[] = {0, 1, -1, 32767, -32768, 256};
+    for (int round = 0; round < 3; round++) {
+        ASSERT_EQ(wav_append(f, a, 6), nullptr);
+        all.insert(all.end(), a, a + 6);
+        EXPECT_EQ(valid_wav(dir.read("sound.wav"), 44100), all);
+    }
+    // Longer than the writer's buffer at once.
+    std::vector<int16_t> long_run(5000);
+    for (size_t i = 0; i < long_run.size(); i++)
+        long_run[i] = static_cast<int16_t>(i * 7);
+    ASSERT_EQ(wav_append(f, long_run.data(), long_run.size()), nullptr);
+    all.insert(all.end(), long_run.begin(), long_run.end());
+    EXPECT_EQ(valid_wav(dir.read("sound.wav"), 44100), all);
+    wav_close(f);
+    EXPECT_EQ(valid_wav(dir.read("sound.wav"), 44100), all);
+    // Closed: nothing more is written.
+    EXPECT_EQ(wav_append(f, a, 6), nullptr);
+    EXPECT_EQ(valid_wav(dir.read("sound.wav"), 44100), all);
+}
+
+TEST(WavFile, AtItsLargestSizeItStopsGrowingAndStaysValid)
+{
+    TempDir dir;
+    const std::string path = dir.path() + "/full.wav";
+    WavFile f;
+    ASSERT_EQ(wav_create(f, path.c_str(), 22050), nullptr);
+    f.largest = 20;  // ten samples
+    const int16_t a[] = {5, 6, 7, 8, 9, 10};
+    ASSERT_EQ(wav_append(f, a, 6), nullptr);
+    EXPECT_NE(wav_append(f, a, 6), nullptr);
+    EXPECT_EQ(valid_wav(dir.read("full.wav"), 22050), std::vector<int16_t>(a, a + 6));
+    ASSERT_EQ(wav_append(f, a, 4), nullptr);
+    EXPECT_EQ(valid_wav(dir.read("full.wav"), 22050), (std::vector<int16_t>{5, 6, 7, 8, 9, 10, 5, 6, 7, 8}));
+    wav_close(f);
+    // The real limit leaves the 32-bit RIFF size room for the header.
+    EXPECT_LE(kWavLargestData + 36, 0xFFFFFFFFull);
+    EXPECT_EQ(kWavLargestData % 2, 0u);
+}
+
+TEST(WavFile, OnlyARegularFileIsWrittenAndNothingIsWaitedFor)
+{
+    TempDir dir;
+    ASSERT_EQ(mkdir((dir.path() + "/folder").c_str(), 0755), 0);
+    ASSERT_EQ(mkfifo((dir.path() + "/pipe").c_str(), 0644), 0);  // no reader: opening it would block
+    struct Case {
+        std::string path;
+        const char *why;
+    };
+    const Case cases[] = {
+        {dir.path() + "/folder", "not a regular file"},
+        {dir.path() + "/pipe", "not a regular file"},
+        {"/dev/null", "not a regular file"},
+        {dir.path() + "/no/such/folder/x.wav", "No such file or directory"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path);
+        WavFile f;
+        const char *why = wav_create(f, c.path.c_str(), 44100);
+        ASSERT_NE(why, nullptr);
+        EXPECT_STREQ(why, c.why);
+        EXPECT_EQ(f.fd, -1);
+    }
+    struct stat st;
+    EXPECT_TRUE(stat((dir.path() + "/pipe").c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
+}
+
+}  // namespace
