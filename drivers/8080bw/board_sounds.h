@@ -83,6 +83,21 @@ constexpr SoundLatch note_pair(uint8_t low_port, uint8_t high_port, uint32_t clo
             .high_port = high_port, .clock = clock};
 }
 
+// The clock of a tune whose note pairs run from `lowest` to `highest`: their notes then lie
+// around 447 Hz, the middle on a scale of pitch of 100 Hz to 2 kHz, and all between those two
+// when highest / lowest is 20 or less. Used as note_pair(..., tune_clock(lowest, highest), ...).
+constexpr uint32_t tune_clock(uint32_t lowest, uint32_t highest)
+{
+    // 447 × √(lowest × highest): the whole square root, found by halving.
+    const uint64_t product = uint64_t{lowest} * highest * 447 * 447;
+    uint64_t low = 0, high = uint64_t{1} << 32;
+    while (high - low > 1) {
+        const uint64_t middle = (low + high) / 2;
+        (middle * middle <= product ? low : high) = middle;
+    }
+    return static_cast<uint32_t>(low);
+}
+
 // The most latches a board has.
 inline constexpr size_t kMaxSoundLatches = 16;
 

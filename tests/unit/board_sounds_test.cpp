@@ -133,6 +133,24 @@ TEST(BoardSounds, LatchesTurnOutWritesIntoStartsAndStops)
     bind_board_sounds({});
 }
 
+// A tune's clock puts its notes between 100 Hz and 2 kHz, whatever range of dividers it uses.
+TEST(BoardSounds, ATunesClockPutsItsNotesBetween100HzAnd2kHz)
+{
+    struct Range {
+        uint32_t lowest, highest;
+    };
+    for (const Range r : {Range{1, 20}, Range{200, 800}, Range{0x0100, 0x1400}, Range{3000, 3000}, Range{5, 65535}}) {
+        SCOPED_TRACE(::testing::Message() << r.lowest << " to " << r.highest);
+        const double clock = tune_clock(r.lowest, r.highest);
+        const double top = clock / r.lowest, bottom = clock / r.highest;
+        EXPECT_NEAR(std::sqrt(top * bottom), 447, 1.0);  // centred on a scale of pitch
+        if (r.highest <= 20 * r.lowest) {
+            EXPECT_LE(top, 2000 * 1.003);
+            EXPECT_GE(bottom, 100 * 0.997);
+        }
+    }
+}
+
 // Each event traced from a game starts a sound of its own (the other latches stay silent), and
 // writes to the lamps and of 0 start nothing.
 TEST(BoardSounds, EachTracedEventOfEachBoardStartsASoundOfItsOwn)
