@@ -11,6 +11,7 @@ constexpr uint32_t kAttack = kSampleRate / 1000;  // 1 ms, so that a start does 
 constexpr uint32_t kFade = kSampleRate / 200;     // 5 ms at a release and at a sound's end
 constexpr double kChimeGap = 0.09;                // seconds between a chime's two notes
 constexpr float kNoiseInSweep = 2500;             // corner of the noise mixed into a sweep
+constexpr float kInaudible = 1e-5f;               // a decay this far down (-100 dB) has ended
 
 // A fixed-seed generator, so that a sound is the same at every start.
 float white(uint32_t &state)
@@ -158,7 +159,7 @@ void voice_mix(Voice &v, float *mix, size_t n)
     const float keep = s.decay > 0 ? static_cast<float>(std::exp(-1.0 / (s.decay * kSampleRate))) : 1.0f;
     const Setting set = setting_of(s);
     for (size_t i = 0; i < n; i++) {
-        if (v.elapsed >= length || (v.releasing && v.fade == 0)) {
+        if (v.elapsed >= length || (v.releasing && v.fade == 0) || v.envelope < kInaudible) {
             v.sounding = false;
             return;
         }

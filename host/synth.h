@@ -28,7 +28,8 @@ struct Sound {
     float to_hz = 0;       // a sweep's last pitch, a chime's second note; where a value sets the
                            // pitch, the pitch at the highest value
     float seconds = 0;     // how long it sounds when played once
-    float decay = 0;       // seconds in which the loudness falls to 1/e; 0: it holds
+    float decay = 0;       // seconds in which the loudness falls to 1/e (it ends 100 dB down, also
+                           // when held); 0: it holds
     float glide = 0;       // a sweep's time from `hz` to `to_hz`; 0: `seconds`
     float noise = 0;       // share of noise (corner 2.5 kHz) mixed into a sweep, 0 to 1
     float level = 0.4f;    // loudness at its peak, 0 to 1 of full scale

@@ -167,6 +167,15 @@ TEST(Synth, AVoiceLastsItsLengthOrUntilReleasedAndFadesWithoutAJump)
     for (size_t i = 1; i < samples(0.006); i++)
         EXPECT_LE(std::fabs(x[i]), std::fabs(x[i - 1]) + 1e-6f) << i;  // only ever quieter
 
+    // Held, a sound that dies away ends once it is 100 dB down (11.5 decays).
+    const Sound note{.generator = Generator::Tone, .hz = 98, .decay = 0.12f, .level = 0.5f};
+    Voice dying;
+    voice_play(dying, note, true);
+    render(dying, 1.3);
+    EXPECT_TRUE(dying.sounding);
+    render(dying, 0.2);
+    EXPECT_FALSE(dying.sounding);
+
     // Started again while it sounds: from the beginning.
     voice_play(held, tone, true);
     render(held, 0.1);
