@@ -16,6 +16,7 @@
 
 #include "harness.h"
 #include "texts.h"
+#include "wav_reader.h"
 
 using namespace e2e;
 
@@ -27,40 +28,14 @@ const std::vector<RomFile> kGalxwarsRoms = {
     {"galxwars/univgw1.4", 0x4000, 0x400}, {"galxwars/univgw2.5", 0x4400, 0x400},
 };
 
-uint32_t u32(const std::string &b, size_t at)
+// The samples of a valid 44.1 kHz recording (`growing`: one being written); fails the test
+// otherwise.
+std::vector<int16_t> valid_wav(const std::string &bytes, bool growing = false)
 {
-    return static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1]) << 8 |
-           static_cast<uint8_t>(b[at + 2]) << 16 | static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3])) << 24;
-}
-
-uint16_t u16(const std::string &b, size_t at)
-{
-    return static_cast<uint16_t>(static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1]) << 8);
-}
-
-// The samples of a valid 44.1 kHz 16-bit mono PCM WAV file whose sizes tell its whole length
-// (or, while it is being written, `growing`, at most its length); fails the test otherwise.
-std::vector<int16_t> valid_wav(const std::string &b, bool growing = false)
-{
-    EXPECT_GE(b.size(), 44u);
-    if (b.size() < 44)
-        return {};
-    EXPECT_EQ(b.substr(0, 4), "RIFF");
-    EXPECT_EQ(u32(b, 4), u32(b, 40) + 36);
-    EXPECT_EQ(b.substr(8, 8), "WAVEfmt ");
-    EXPECT_EQ(u16(b, 20), 1);
-    EXPECT_EQ(u16(b, 22), 1);
-    EXPECT_EQ(u32(b, 24), 44100u);
-    EXPECT_EQ(u16(b, 34), 16);
-    EXPECT_EQ(b.substr(36, 4), "data");
-    if (growing)
-        EXPECT_LE(u32(b, 40), b.size() - 44);
-    else
-        EXPECT_EQ(u32(b, 40), b.size() - 44);
-    std::vector<int16_t> s;
-    for (size_t i = 44; i + 1 < 44 + u32(b, 40) && i + 1 < b.size(); i += 2)
-        s.push_back(static_cast<int16_t>(u16(b, i)));
-    return s;
+    const WavContents w = read_wav(bytes, growing);
+    EXPECT_EQ(w.problem, "");
+    EXPECT_TRUE(w.problem.empty() && w.rate == 44100);
+    return w.samples;
 }
 
 int peak(const std::vector<int16_t> &s, size_t from, size_t to)
@@ -84,8 +59,7 @@ struct Count {
 Count count_now(const WorkDir &dir, const std::string &file)
 {
     const double before = seconds_now();
-    const std::string head = dir.read(file).substr(0, 44);
-    const double samples = head.size() == 44 ? u32(head, 40) / 2.0 : -1;
+    const double samples = static_cast<double>(read_wav(dir.read(file), true).samples.size());
     return {samples, (before + seconds_now()) / 2};
 }
 

@@ -24,6 +24,7 @@
 #include "host/samples.h"
 #include "host/synth.h"
 #include "support.h"
+#include "wav_reader.h"
 
 namespace {
 
@@ -211,24 +212,13 @@ TEST(BoardSounds, EachTracedEventOfEachBoardStartsASoundOfItsOwn)
 
 // ---- The recording ----
 
-uint32_t u32(const std::string &b, size_t at)
+// The samples of a valid 44.1 kHz recording; fails the test otherwise.
+std::vector<int16_t> recorded(const std::string &bytes)
 {
-    return static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1]) << 8 |
-           static_cast<uint8_t>(b[at + 2]) << 16 | static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3])) << 24;
-}
-
-// The samples of a recording, after checking that its sizes tell its length.
-std::vector<int16_t> recorded(const std::string &wav)
-{
-    EXPECT_GE(wav.size(), 44u);
-    if (wav.size() < 44)
-        return {};
-    EXPECT_EQ(u32(wav, 4), wav.size() - 8);
-    EXPECT_EQ(u32(wav, 40), wav.size() - 44);
-    EXPECT_EQ(u32(wav, 24), 44100u);
-    std::vector<int16_t> s((wav.size() - 44) / 2);
-    memcpy(s.data(), wav.data() + 44, s.size() * 2);
-    return s;
+    const WavContents w = read_wav(bytes);
+    EXPECT_EQ(w.problem, "");
+    EXPECT_TRUE(w.problem.empty() && w.rate == 44100);
+    return w.samples;
 }
 
 int16_t peak(const std::vector<int16_t> &s, size_t from, size_t to)

@@ -11,43 +11,17 @@
 
 #include "host/wavfile.h"
 #include "support.h"
+#include "wav_reader.h"
 
 namespace {
 
-uint32_t u32(const std::string &b, size_t at)
+// The samples of a valid file at `rate`; fails the test otherwise.
+std::vector<int16_t> valid_wav(const std::string &bytes, uint32_t rate)
 {
-    return static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1]) << 8 |
-           static_cast<uint8_t>(b[at + 2]) << 16 | static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3])) << 24;
-}
-
-uint16_t u16(const std::string &b, size_t at)
-{
-    return static_cast<uint16_t>(static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1]) << 8);
-}
-
-// The samples of a file that is a valid mono 16-bit PCM WAV file at `rate` whose sizes tell
-// exactly its length; fails the test otherwise.
-std::vector<int16_t> valid_wav(const std::string &b, uint32_t rate)
-{
-    EXPECT_GE(b.size(), 44u);
-    if (b.size() < 44)
-        return {};
-    EXPECT_EQ(b.substr(0, 4), "RIFF");
-    EXPECT_EQ(u32(b, 4), b.size() - 8);
-    EXPECT_EQ(b.substr(8, 8), "WAVEfmt ");
-    EXPECT_EQ(u32(b, 16), 16u);
-    EXPECT_EQ(u16(b, 20), 1);  // PCM
-    EXPECT_EQ(u16(b, 22), 1);  // mono
-    EXPECT_EQ(u32(b, 24), rate);
-    EXPECT_EQ(u32(b, 28), rate * 2);
-    EXPECT_EQ(u16(b, 32), 2);
-    EXPECT_EQ(u16(b, 34), 16);
-    EXPECT_EQ(b.substr(36, 4), "data");
-    EXPECT_EQ(u32(b, 40), b.size() - 44);
-    std::vector<int16_t> samples;
-    for (size_t i = 44; i + 1 < b.size(); i += 2)
-        samples.push_back(static_cast<int16_t>(u16(b, i)));
-    return samples;
+    const WavContents w = read_wav(bytes);
+    EXPECT_EQ(w.problem, "");
+    EXPECT_TRUE(w.problem.empty() && w.rate == rate) << w.rate;
+    return w.samples;
 }
 
 TEST(WavFile, TheHeaderTellsWhatIsWrittenAfterEveryAppend)
