@@ -28,22 +28,12 @@ const std::vector<RomFile> kGalxwarsRoms = {
     {"galxwars/univgw1.4", 0x4000, 0x400}, {"galxwars/univgw2.5", 0x4400, 0x400},
 };
 
-// The samples of a valid 44.1 kHz recording (`growing`: one being written); fails the test
-// otherwise.
+// The samples of a valid recording (`growing`: one being written); fails the test otherwise.
 std::vector<int16_t> valid_wav(const std::string &bytes, bool growing = false)
 {
-    const WavContents w = read_wav(bytes, growing);
+    const WavContents w = read_wav(bytes, 44100, growing);
     EXPECT_EQ(w.problem, "");
-    EXPECT_TRUE(w.problem.empty() && w.rate == 44100);
     return w.samples;
-}
-
-int peak(const std::vector<int16_t> &s, size_t from, size_t to)
-{
-    int p = 0;
-    for (size_t i = from; i < to && i < s.size(); i++)
-        p = std::max(p, std::abs(int{s[i]}));
-    return p;
 }
 
 double seconds_now()
@@ -59,7 +49,7 @@ struct Count {
 Count count_now(const WorkDir &dir, const std::string &file)
 {
     const double before = seconds_now();
-    const double samples = static_cast<double>(read_wav(dir.read(file), true).samples.size());
+    const double samples = static_cast<double>(read_wav(dir.read(file), 44100, true).samples.size());
     return {samples, (before + seconds_now()) / 2};
 }
 
@@ -83,7 +73,7 @@ TEST_F(Sounds, AtRealSpeedTheRecordingFollowsTheClockSilentUntilTheSoundBitIsSet
     // A busy machine may fall behind and drop frames, but never run ahead of the clock.
     EXPECT_GT(rate, 44100 * 0.92);
     EXPECT_LT(rate, 44100 * 1.03);
-    EXPECT_EQ(peak(valid_wav(dir.read("sound.wav"), true), 0, static_cast<size_t>(last.samples)), 0) << "silent so far";
+    EXPECT_EQ(loudest(valid_wav(dir.read("sound.wav"), true), 0, static_cast<size_t>(last.samples)), 0) << "silent so far";
 
     const Count before_coin = count_now(dir, "sound.wav");
     k.hold_key("3", 300);
@@ -95,8 +85,8 @@ TEST_F(Sounds, AtRealSpeedTheRecordingFollowsTheClockSilentUntilTheSoundBitIsSet
     EXPECT_EQ(k.output(), kBanner);
 
     const std::vector<int16_t> s = valid_wav(dir.read("sound.wav"));
-    EXPECT_EQ(peak(s, 0, static_cast<size_t>(before_coin.samples)), 0);
-    EXPECT_GT(peak(s, s.size() - 22050, s.size()), 3000) << "the missile's sound in the last half second";
+    EXPECT_EQ(loudest(s, 0, static_cast<size_t>(before_coin.samples)), 0);
+    EXPECT_GT(loudest(s, s.size() - 22050, s.size()), 3000) << "the missile's sound in the last half second";
 }
 
 TEST_F(Sounds, WithoutRealSpeedTheRecordingFollowsTheEmulatedFramesFasterThanTheClock)
@@ -169,7 +159,7 @@ TEST_F(Sounds, TheFileIsValidHoweverTheProgramEnds)
         EXPECT_EQ(k.errors().find("Kavrel"), c.errors[0] ? 0 : std::string::npos) << k.errors();
         const std::vector<int16_t> s = valid_wav(dir.read("sound.wav"));
         ASSERT_GT(s.size(), 44100u / 2);
-        EXPECT_GT(peak(s, s.size() - 4410, s.size()), 3000) << "sounding up to the end";
+        EXPECT_GT(loudest(s, s.size() - 4410, s.size()), 3000) << "sounding up to the end";
     }
 }
 
@@ -217,9 +207,9 @@ TEST(CommonBoardSounds, TheSamplesAreRecordedAlsoWithoutPlayingThem)
         const std::vector<int16_t> s = valid_wav(dir.read("sound.wav"));
         EXPECT_GT(s.size(), 44100u * 3);
         if (samples)
-            EXPECT_GT(peak(s, 0, s.size()), 3000);
+            EXPECT_GT(loudest(s, 0, s.size()), 3000);
         else
-            EXPECT_EQ(peak(s, 0, s.size()), 0);
+            EXPECT_EQ(loudest(s, 0, s.size()), 0);
     }
 }
 

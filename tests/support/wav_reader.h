@@ -1,7 +1,9 @@
 // Reading back the WAV files the program records ("-wavwrite"), for the tests.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -11,9 +13,9 @@ struct WavContents {
     std::vector<int16_t> samples;  // those the header counts
 };
 
-// Reads a 16-bit mono PCM WAV file whose sizes tell exactly its length, or, for a file still
-// being written (`growing`), at most its length.
-inline WavContents read_wav(const std::string &b, bool growing = false)
+// Reads a 16-bit mono PCM WAV file of `rate` samples a second whose sizes tell exactly its
+// length, or, for a file still being written (`growing`), at most its length.
+inline WavContents read_wav(const std::string &b, uint32_t rate, bool growing = false)
 {
     auto u16 = [&](size_t at) {
         return static_cast<uint16_t>(static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1]) << 8);
@@ -27,6 +29,8 @@ inline WavContents read_wav(const std::string &b, bool growing = false)
     else if (u32(16) != 16 || u16(20) != 1 || u16(22) != 1 || u16(34) != 16 || u16(32) != 2 ||
              u32(28) != 2 * u32(24))
         w.problem = "not 16-bit mono PCM";
+    else if (u32(24) != rate)
+        w.problem = "a rate of " + std::to_string(u32(24));
     else if (u32(4) != u32(40) + 36)
         w.problem = "a RIFF size of " + std::to_string(u32(4)) + " for " + std::to_string(u32(40)) + " bytes of data";
     else if (growing ? u32(40) > b.size() - 44 : u32(40) != b.size() - 44)
@@ -37,4 +41,13 @@ inline WavContents read_wav(const std::string &b, bool growing = false)
     for (size_t i = 44; i + 1 < 44 + u32(40); i += 2)
         w.samples.push_back(static_cast<int16_t>(u16(i)));
     return w;
+}
+
+// The largest magnitude of the samples from `from` up to `to`.
+inline int loudest(const std::vector<int16_t> &s, size_t from, size_t to)
+{
+    int most = 0;
+    for (size_t i = from; i < to && i < s.size(); i++)
+        most = std::max(most, std::abs(int{s[i]}));
+    return most;
 }

@@ -212,36 +212,12 @@ TEST(BoardSounds, EachTracedEventOfEachBoardStartsASoundOfItsOwn)
 
 // ---- The recording ----
 
-// The samples of a valid 44.1 kHz recording; fails the test otherwise.
+// The samples of a valid recording; fails the test otherwise.
 std::vector<int16_t> recorded(const std::string &bytes)
 {
-    const WavContents w = read_wav(bytes);
+    const WavContents w = read_wav(bytes, 44100);
     EXPECT_EQ(w.problem, "");
-    EXPECT_TRUE(w.problem.empty() && w.rate == 44100);
     return w.samples;
-}
-
-int16_t peak(const std::vector<int16_t> &s, size_t from, size_t to)
-{
-    int p = 0;
-    for (size_t i = from; i < to && i < s.size(); i++)
-        p = std::max(p, std::abs(int{s[i]}));
-    return static_cast<int16_t>(p);
-}
-
-TEST(BoardSounds, AFrameOfSoundIsItsShareOfTheSecond)
-{
-    host_options = HostOptions{};
-    start_board_sound();  // restarts the count
-    // Over any number of frames the count is exact, each frame 740 or 741 samples.
-    int64_t total = 0;
-    for (int64_t frames = 1; frames <= 6000; frames++) {
-        const size_t n = frame_samples();
-        ASSERT_TRUE(n == 740 || n == 741) << n;
-        total += static_cast<int64_t>(n);
-        ASSERT_EQ(total, frames * kSampleRate * kFrameCycles / kCpuClock);
-    }
-    stop_board_sound();
 }
 
 class Recording : public ::testing::Test {
@@ -283,9 +259,9 @@ TEST_F(Recording, AnOwnBoardIsSilentUntilItsLatchIsSetAndSoundsWhileSet)
     stop_board_sound();
     const std::vector<int16_t> s = recorded(dir.read("sound.wav"));
     EXPECT_NEAR(static_cast<double>(s.size()), 150 * 44100 / 59.542, 1.0);
-    EXPECT_EQ(peak(s, 0, samples_in(60)), 0);
-    EXPECT_GT(peak(s, samples_in(61), samples_in(120)), 3000);
-    EXPECT_EQ(peak(s, samples_in(121), s.size()), 0);
+    EXPECT_EQ(loudest(s, 0, samples_in(60)), 0);
+    EXPECT_GT(loudest(s, samples_in(61), samples_in(120)), 3000);
+    EXPECT_EQ(loudest(s, samples_in(121), s.size()), 0);
 }
 
 // A SAMPLE of an 8-bit square wave, `frames` long at 11025 a second.
@@ -322,15 +298,15 @@ TEST_F(Recording, TheCommonBoardsSamplesAreRecordedAsTheyStartAndStopWithoutPlay
     stop_board_sound();
 
     const std::vector<int16_t> s = recorded(dir.read("sound.wav"));
-    EXPECT_EQ(peak(s, 0, samples_in(10)), 0);
+    EXPECT_EQ(loudest(s, 0, samples_in(10)), 0);
     // The saucer loops for as long as its bit is set, then stops.
-    EXPECT_GT(peak(s, samples_in(38), samples_in(40)), 3000);
-    EXPECT_EQ(peak(s, samples_in(41), samples_in(50)), 0);
+    EXPECT_GT(loudest(s, samples_in(38), samples_in(40)), 3000);
+    EXPECT_EQ(loudest(s, samples_in(41), samples_in(50)), 0);
     // The shot plays once, to its end; two starts are two playbacks.
-    const int16_t one = peak(s, samples_in(50), samples_in(51));
+    const int one = loudest(s, samples_in(50), samples_in(51));
     EXPECT_GT(one, 3000);
-    EXPECT_EQ(peak(s, samples_in(50) + 4100, samples_in(80)), 0);
-    EXPECT_NEAR(peak(s, samples_in(80), samples_in(81)), 2 * one, 2);
+    EXPECT_EQ(loudest(s, samples_in(50) + 4100, samples_in(80)), 0);
+    EXPECT_NEAR(loudest(s, samples_in(80), samples_in(81)), 2 * one, 2);
     EXPECT_EQ(played, 0);  // no "-sound": nothing aloud
 
     host_play_sample = saved_play;

@@ -18,9 +18,8 @@ namespace {
 // The samples of a valid file at `rate`; fails the test otherwise.
 std::vector<int16_t> valid_wav(const std::string &bytes, uint32_t rate)
 {
-    const WavContents w = read_wav(bytes);
+    const WavContents w = read_wav(bytes, rate);
     EXPECT_EQ(w.problem, "");
-    EXPECT_TRUE(w.problem.empty() && w.rate == rate) << w.rate;
     return w.samples;
 }
 
