@@ -212,6 +212,22 @@ TEST(BoardSounds, EachTracedEventOfEachBoardStartsASoundOfItsOwn)
 
 // ---- The recording ----
 
+TEST(BoardSounds, AFrameOfSoundIsItsShareOfTheSecond)
+{
+    host_options = HostOptions{};
+    start_board_sound();  // restarts the count
+    // Over any number of frames the count is exact, each frame 740 or 741 samples.
+    int64_t total = 0;
+    for (int64_t frames = 1; frames <= 6000; frames++) {
+        const size_t n = frame_samples();
+        ASSERT_TRUE(n == 740 || n == 741) << n;
+        total += static_cast<int64_t>(n);
+        ASSERT_EQ(total, frames * kSampleRate * kFrameCycles / kCpuClock);
+    }
+    stop_board_sound();
+}
+
+
 // The samples of a valid recording; fails the test otherwise.
 std::vector<int16_t> recorded(const std::string &bytes)
 {
