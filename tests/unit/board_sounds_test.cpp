@@ -1,7 +1,8 @@
 // The sounds of the games' own boards: how a board's sound latches turn OUT writes into sounds
 // starting, going on and stopping (pulse, level, change, value, note pair); that each traced
 // event of each board starts a sound of its own; and that the sound of each video frame goes
-// into the recording, the common board's samples included, in step with the emulated frames.
+// into the recording, the common board's samples included (each start a playback of its own),
+// in step with the emulated frames.
 #include <gtest/gtest.h>
 
 #include <allegro.h>
@@ -330,6 +331,40 @@ TEST_F(Recording, TheCommonBoardsSamplesAreRecordedAsTheyStartAndStopWithoutPlay
     destroy_sample(saucer);
     destroy_sample(shot);
     saucer = shot = nullptr;
+}
+
+// Each start is a playback of its own, at most eight at once: a ninth takes the place of the one
+// that started first. A stop ends them all. A sample of a constant value shows how many sound.
+TEST(RecordedSamples, EightPlaybacksAtOnceTheOldestGivingWayAndAStopEndsThemAll)
+{
+    SAMPLE *level = create_sample(8, 0, 11025, 11025);  // a second: 44,100 of ours
+    memset(level->data, 0x90, 11025);                   // 1/8 of full scale, at half gain
+    constexpr float kOne = 0.0625f;
+    std::vector<float> mix(kSampleRate * 2, 0.0f);
+    size_t at = 0;
+    for (int k = 0; k < 9; k++) {  // a start at the beginning of each of nine frames
+        sample_record_start(level, 0);
+        samples_mix(mix.data() + at, 741);
+        EXPECT_NEAR(mix[at + 10], kOne * std::min(k + 1, 8), 1e-4) << k;
+        at += 741;
+    }
+    samples_mix(mix.data() + at, mix.size() - at);
+    // The first start gave way to the ninth: at the end of its second no playback ends, but
+    // one does at the end of the second start's (741 samples later).
+    EXPECT_NEAR(mix[44100 + 370], 8 * kOne, 1e-4);
+    EXPECT_NEAR(mix[44100 + 741 + 370], 7 * kOne, 1e-4);
+
+    std::fill(mix.begin(), mix.end(), 0.0f);
+    sample_record_start(level, 0);
+    samples_mix(mix.data(), 100);
+    sample_record_start(level, 0);
+    samples_mix(mix.data() + 100, 100);
+    EXPECT_NEAR(mix[150], 2 * kOne, 1e-4);
+    sample_record_stop(level);
+    samples_mix(mix.data() + 200, 100);
+    EXPECT_EQ(mix[250], 0.0f);
+    samples_forget_recorded();
+    destroy_sample(level);
 }
 
 TEST_F(Recording, AFileThatCannotBeWrittenIsRefusedAtTheStart)
