@@ -23,6 +23,7 @@
 #include "host/options.h"
 #include "host/savefile.h"
 #include "host/settings.h"
+#include "host/sound_out.h"
 
 const char kavrel_version[] = "0.20";
 
@@ -209,6 +210,7 @@ void pause_kavrel()
     textprintf_centre_ex(canvas, font, canvas->w / 2, canvas->h / 2 - 20, makecol(255, 255, 255), 0,
                          "Paused");
     canvas_present();
+    sound_out_hold(true);  // a board's own sounds stand still with it
 
     // The machine stands still meanwhile: the core is inside its interrupt handling. At real
     // speed the waits sleep; the frame clock then starts afresh rather than catching up.
@@ -219,6 +221,7 @@ void pause_kavrel()
         pause_wait();
     clear_keybuf();  // nor does the resuming keystroke reach anything else
 
+    sound_out_hold(false);
     blit(saved, canvas, 0, 0, 0, 0, canvas->w, canvas->h);
     destroy_bitmap(saved);
     canvas_present();

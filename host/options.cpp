@@ -17,6 +17,7 @@ const OptionWord words[] = {
     {"scale", OptionValue::number, nullptr, &HostOptions::scale, 1, 8,
      "the scale must be a whole number from 1 to 8", "3"},
     {"framelog", OptionValue::file, nullptr, nullptr, 0, 0, nullptr, nullptr},
+    {"wavwrite", OptionValue::file, nullptr, nullptr, 0, 0, nullptr, nullptr},
     // Allegro numbers at most 32 buttons on a joystick.
     {"joy_coin", OptionValue::number, nullptr, &HostOptions::joy_coin, 1, 32,
      "the joystick's coin button must be a whole number from 1 to 32", "2"},
@@ -132,8 +133,10 @@ bool read_host_options(int argc, char **argv)
         }
         if (chosen && o.number)
             read_number(chosen, o.low, o.high, host_options.*o.number);
+        else if (chosen && strcmp(o.name, "wavwrite") == 0)
+            host_options.wav_path = chosen;
         else if (chosen && o.value == OptionValue::file)
-            frame_log = chosen;  // "-framelog", the one file option
+            frame_log = chosen;  // "-framelog"
     }
 
     // Only once every option is known to be good, so that a refused start leaves no file.

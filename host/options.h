@@ -15,6 +15,8 @@ struct HostOptions {
     bool board = false;         // "-board": games that have their own board run on it
     int joy_coin = 2;           // "-joy_coin N": the joystick button (from 1) that inserts a coin
     int joy_start = 3;          // "-joy_start N": the joystick button that starts a one-player game
+    std::string wav_path;       // "-wavwrite FILE": the emulated board's sound is recorded there,
+                                // from the moment the game starts (drivers/8080bw/board_sounds.h)
 };
 
 extern HostOptions host_options;
@@ -28,7 +30,8 @@ enum class OptionValue {
 
 // One option, named without its dash. A flag or a number goes straight into its field of
 // HostOptions; "sound" has none (the game lookup reads "-sound" itself), nor has "framelog",
-// whose file is opened once every option has been checked.
+// whose file is opened once every option has been checked; "wavwrite" keeps its file's name,
+// which only a game that starts opens.
 struct OptionWord {
     const char *name;
     OptionValue value;

@@ -1,6 +1,7 @@
 // The host sound system and sample playback.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -21,3 +22,16 @@ void sample_stop(SAMPLE *sample);
 // Playback goes through these, so that tests can record it.
 extern void (*host_play_sample)(SAMPLE *sample, int volume, int pan, int frequency, int loop);
 extern void (*host_stop_sample)(SAMPLE *sample);
+
+// The same starts and stops, recorded: the samples are mixed in the program (host/synth.h) so
+// that what the board plays can go into a file ("-wavwrite"), also where nothing is played
+// aloud. Each start is a new playback beside any earlier one still sounding (at most eight: a
+// ninth replaces the one that started first); a stop ends every playback of the sample.
+void sample_record_start(SAMPLE *sample, int loop);
+void sample_record_stop(SAMPLE *sample);
+
+// Adds the recorded playbacks' next `n` samples, at kSampleRate, to `mix`.
+void samples_mix(float *mix, size_t n);
+
+// Ends every recorded playback (before the samples are destroyed).
+void samples_forget_recorded();

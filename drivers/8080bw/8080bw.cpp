@@ -11,6 +11,7 @@
 
 #include "catalogue/driver.h"
 #include "catalogue/roms.h"
+#include "drivers/8080bw/board_sounds.h"
 #include "drivers/8080bw/boards.h"
 #include "drivers/8080bw/controls.h"
 #include "drivers/8080bw/frame.h"
@@ -20,6 +21,8 @@
 #include "host/files.h"
 #include "host/msdos.h"
 #include "host/options.h"
+#include "host/samples.h"
+#include "host/sound_out.h"
 
 uint8_t *RAM = nullptr;
 Z80Regs invadersRegs;
@@ -243,27 +246,41 @@ uint8_t shift_register_result(uint8_t amount = bShiftValue)
 }
 
 // Port 3: each of bits 0 to 4 starts its sample when it goes from 0 to 1; bits 0 (the looping
-// saucer) and 2 (the base explosion) also stop theirs when they go back to 0.
+// saucer) and 2 (the base explosion) also stop theirs when they go back to 0. In bit order, a
+// bit's start before its stop.
+struct SampleBit {
+    uint8_t mask;
+    SAMPLE **slot;
+    int loop;
+    bool stops;  // the bit going back to 0 stops the sample
+};
+const SampleBit kSampleBits[] = {
+    {0x01, &saucer, 1, true},     {0x02, &shot, 0, false}, {0x04, &basehit, 0, true},
+    {0x08, &invaderhit, 0, false}, {0x10, &bonus, 0, false},
+};
+
+// With "-sound" the samples play aloud; with "-wavwrite" the same starts and stops are recorded.
 void sound_port(uint8_t value)
 {
     const uint8_t previous = bSound1;
-    if (sound_enable) {
+    const bool recording = sound_out_recording();
+    if (sound_enable || recording) {
         const uint8_t rising = value & ~previous;
         const uint8_t falling = previous & ~value;
-        if (rising & 0x01)
-            sample_start(saucer, kavrel_volume, 1);
-        if (falling & 0x01)
-            sample_stop(saucer);
-        if (rising & 0x02)
-            sample_start(shot, kavrel_volume, 0);
-        if (rising & 0x04)
-            sample_start(basehit, kavrel_volume, 0);
-        if (falling & 0x04)
-            sample_stop(basehit);
-        if (rising & 0x08)
-            sample_start(invaderhit, kavrel_volume, 0);
-        if (rising & 0x10)
-            sample_start(bonus, kavrel_volume, 0);
+        for (const SampleBit &b : kSampleBits) {
+            if (rising & b.mask) {
+                if (sound_enable)
+                    sample_start(*b.slot, kavrel_volume, b.loop);
+                if (recording)
+                    sample_record_start(*b.slot, b.loop);
+            }
+            if (b.stops && (falling & b.mask)) {
+                if (sound_enable)
+                    sample_stop(*b.slot);
+                if (recording)
+                    sample_record_stop(*b.slot);
+            }
+        }
     }
     bSound1 = value;
 }
@@ -466,15 +483,14 @@ uint8_t doin_own_board(uint8_t port)
 void doout_own_board(uint8_t port, uint8_t value)
 {
     const ShiftPorts &s = own_board->shift;
-    if (!s.fitted)
-        return;
-    if (port == s.data) {
+    if (s.fitted && port == s.data) {
         bBitmapPrevious = bBitmap;
         bBitmap = value;
-    } else if (port == s.amount) {
+    } else if (s.fitted && port == s.amount) {
         bShiftValue = value;
     }
-    // Any other port (the watchdog, sound and lamp latches) has no effect.
+    // Every OUT reaches the sound latches; other ports (the watchdog, lamps) have no effect.
+    board_sounds_out(port, value);
 }
 
 void run_on_own_board(const BoardKind *kind)
@@ -482,6 +498,7 @@ void run_on_own_board(const BoardKind *kind)
     own_board = kind;
     // The board's interrupt line stays asserted until the processor takes the request.
     HoldRequests = kind ? 1 : 0;
+    bind_board_sounds(kind ? kind->sounds : std::span<const SoundLatch>{});
     if (!kind)
         return;
     for (size_t i = 0; i < kind->positions.size(); i++)
@@ -626,6 +643,8 @@ uint16_t interrupt_invaders()
         return 0x0008;
     if (host_options.frame_log)
         fprintf(host_options.frame_log, "%lld\n", static_cast<long long>(clock_now() / 1000));
+    if (!host_options.realspeed)
+        sound_frame();  // at real speed the frame clock makes the sound at vertical blank
     return 0x0010;
 }
 
@@ -652,15 +671,15 @@ void load_samples()
     bonus = load_board_sample(samples, "9.wav");
 }
 
-// The samples are the common board's sounds, and those of an own board that has its ports; the
-// other boards' sounds are not emulated.
-bool plays_samples()
+// Whether the board plays the samples: the common board, and an own board that has its ports.
+bool has_samples()
 {
-    return sound_enable && (!own_board || own_board->common_ports);
+    return !own_board || own_board->common_ports;
 }
 
 void release_samples()
 {
+    samples_forget_recorded();
     for (SAMPLE **slot : {&saucer, &shot, &basehit, &invaderhit, &bonus}) {
         if (*slot)
             destroy_sample(*slot);
@@ -688,11 +707,15 @@ int init_invaders(const RomEntry *roms)
     }
     if (own_board)
         protect_rom_list(roms);
-    if (plays_samples()) {
+    // The samples are the common board's sounds, loaded to play them ("-sound") or to record
+    // them ("-wavwrite"); a game's own board makes its sounds in the program (board_sounds.h),
+    // unless it has the common board's ports.
+    if (sound_enable)
         init_sound();
+    if (has_samples() && (sound_enable || !host_options.wav_path.empty()))
         load_samples();
+    if (sound_enable && has_samples())
         kavrel_volume = 255;
-    }
     map_joysticks_to_players();
     pal(1, 255, 0, 0);
     pal(2, 0, 255, 0);
@@ -710,6 +733,12 @@ int init_invaders(const RomEntry *roms)
 
 void start_invaders()
 {
+    // The recording starts with the game, so that a start refused earlier leaves no file.
+    if (const char *why = start_board_sound()) {
+        exit_msg();
+        printf("Unable to write the sound file '%s': %s.\r\n", name_for_message(host_options.wav_path).c_str(), why);
+        exit_kavrel(99);
+    }
     const Z80Memory *memory = board_direct_memory();
     if (host_options.realspeed)
         Z80Cycles(invadersRegs, frame_restart(), frame_event, memory);
@@ -719,10 +748,10 @@ void start_invaders()
 
 void shutdown_invaders()
 {
+    stop_board_sound();
     free(RAM);
     RAM = nullptr;
-    if (plays_samples()) {
-        release_samples();
+    release_samples();
+    if (sound_enable)
         shutdown_sound();
-    }
 }

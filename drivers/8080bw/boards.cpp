@@ -23,6 +23,12 @@ constexpr const PlayerKeys &kP4 = kPlayerFour;
 // frames a second): a game that calls a slow roll a foul wants at least 8.
 constexpr uint16_t kTrackballCounts = 720;
 
+// The boards' sounds (board_sounds.h) are made in the program: which latch starts which sound
+// was traced from the games, but not how the circuits sounded, so each effect is ours. Levels
+// leave room for a few sounds at once. A coin is the same two bell notes on every board.
+constexpr Sound kCoinChime{.generator = Generator::Chime, .hz = 1318.5f, .to_hz = 1760, .seconds = 0.6f,
+                           .decay = 0.15f, .level = 0.3f};
+
 // ---- Sea Wolf ------------------------------------------------------------------------------
 // Upright. IN 0 returns the shift register's result with its bits in reverse order: the game
 // draws right to left through it. Inputs active-high, at rest 0. IN 2: b0 coin (a coin also
@@ -39,6 +45,20 @@ constexpr Position kSeawolfPositions[] = {
     {.port = 1, .low = 0, .bits = 5, .lowest = 0, .highest = 31, .rest = 16, .travel = Travel::Stays,
      .less = kP1.left, .more = kP1.right, .coding = Coding::Gray},
 };
+// OUT 5: b0 a ship is hit, b1 a torpedo is launched, b2 a PT boat enters, b3 the torpedoes are
+// reloaded, b4 a torpedo hits a mine, b5 a coin. OUT 1 and OUT 2 light the scope's lamps
+// (torpedoes left, ready, RELOAD, the explosion's place), which are neither sounds nor drawn.
+constexpr Sound kShipHit{.generator = Generator::Noise, .hz = 350, .seconds = 2.0f, .decay = 0.6f, .level = 0.7f};
+constexpr Sound kTorpedoLaunch{.generator = Generator::Sweep, .hz = 300, .to_hz = 120, .seconds = 0.6f,
+                               .decay = 0.3f, .noise = 0.7f, .level = 0.5f};
+constexpr Sound kPtBoat{.generator = Generator::Engine, .hz = 90, .seconds = 2.5f, .decay = 1.2f, .level = 0.35f};
+constexpr Sound kReloaded{.generator = Generator::Chime, .hz = 523.25f, .to_hz = 784, .seconds = 0.5f,
+                          .decay = 0.12f, .level = 0.3f};
+constexpr Sound kMineHit{.generator = Generator::Noise, .hz = 900, .seconds = 1.0f, .decay = 0.3f, .level = 0.6f};
+constexpr SoundLatch kSeawolfSounds[] = {
+    pulse(5, 0x01, kShipHit),  pulse(5, 0x02, kTorpedoLaunch), pulse(5, 0x04, kPtBoat),
+    pulse(5, 0x08, kReloaded), pulse(5, 0x10, kMineHit),       pulse(5, 0x20, kCoinChime),
+};
 constexpr BoardKind kSeawolf{
     .name = "Sea Wolf",
     .screen = Screen::Upright,
@@ -47,6 +67,7 @@ constexpr BoardKind kSeawolf{
     .at_rest = {},
     .switches = kSeawolfSwitches,
     .positions = kSeawolfPositions,
+    .sounds = kSeawolfSounds,
 };
 
 // ---- Gun Fight -----------------------------------------------------------------------------
@@ -78,6 +99,18 @@ constexpr Position kGunfightPositions[] = {
     {.port = 1, .low = 4, .bits = 3, .lowest = 0, .highest = 6, .rest = 3, .travel = Travel::Stays,
      .less = kP2.lower, .more = kP2.raise, .coding = Coding::Table, .codes = kGunfightAngles},
 };
+// OUT 1 holds a whole value for about two frames: 0xE2 the left gunman fires, 0xD2 the right
+// one, 0xC2 a gunman is hit, 0xB2 a bullet hits an obstacle, 0x04 a coin.
+constexpr Sound kLeftShot{.generator = Generator::Noise, .hz = 3000, .seconds = 0.35f, .decay = 0.07f, .level = 0.7f};
+constexpr Sound kRightShot{.generator = Generator::Noise, .hz = 2200, .seconds = 0.35f, .decay = 0.08f, .level = 0.7f};
+constexpr Sound kGunmanHit{.generator = Generator::Sweep, .hz = 700, .to_hz = 140, .seconds = 0.6f, .decay = 0.4f,
+                           .noise = 0.2f, .level = 0.4f};
+constexpr Sound kRicochet{.generator = Generator::Sweep, .hz = 2800, .to_hz = 1100, .seconds = 0.35f,
+                          .decay = 0.2f, .level = 0.3f};
+constexpr SoundLatch kGunfightSounds[] = {
+    pulse_on_value(1, 0xE2, kLeftShot), pulse_on_value(1, 0xD2, kRightShot), pulse_on_value(1, 0xC2, kGunmanHit),
+    pulse_on_value(1, 0xB2, kRicochet), pulse_on_value(1, 0x04, kCoinChime),
+};
 constexpr BoardKind kGunfight{
     .name = "Gun Fight",
     .screen = Screen::Upright,
@@ -86,6 +119,7 @@ constexpr BoardKind kGunfight{
     .at_rest = {},
     .switches = kGunfightSwitches,
     .positions = kGunfightPositions,
+    .sounds = kGunfightSounds,
 };
 
 // ---- Space Encounters ----------------------------------------------------------------------
@@ -108,6 +142,18 @@ constexpr Position kSpcenctrPositions[] = {
     {.port = 1, .low = 0, .bits = 6, .lowest = 22, .highest = 41, .rest = 32, .travel = Travel::Springs,
      .less = kP1.up, .more = kP1.down, .coding = Coding::Gray, .complemented = true},
 };
+// OUT 9 b5 the player fires; an explosion comes in two parts, OUT 1 b2 (with OUT 9 b4) for 16
+// frames and then OUT 11 b2 and b3 for 48; OUT 0 b0 a coin; OUT 9 b0-b3 a pitch, read from the
+// code and not heard in the traces: taken as a tone that sounds while the value is not 0.
+constexpr Sound kLaser{.generator = Generator::Sweep, .hz = 1800, .to_hz = 350, .seconds = 0.3f, .decay = 0.15f,
+                       .level = 0.35f};
+constexpr Sound kBlastFlash{.generator = Generator::Noise, .hz = 2500, .seconds = 0.27f, .decay = 0.12f, .level = 0.6f};
+constexpr Sound kBlastRumble{.generator = Generator::Noise, .hz = 400, .seconds = 0.8f, .decay = 0.35f, .level = 0.7f};
+constexpr Sound kSpcenctrTone{.generator = Generator::Tone, .hz = 100, .to_hz = 1000, .level = 0.2f};
+constexpr SoundLatch kSpcenctrSounds[] = {
+    pulse(9, 0x20, kLaser),         pulse(1, 0x04, kBlastFlash), pulse(11, 0x0C, kBlastRumble),
+    pulse(0, 0x01, kCoinChime),     value(9, 0x0F, kSpcenctrTone),
+};
 constexpr BoardKind kSpcenctr{
     .name = "Space Encounters",
     .screen = Screen::Upright,
@@ -116,6 +162,7 @@ constexpr BoardKind kSpcenctr{
     .at_rest = kSpcenctrAtRest,
     .switches = kSpcenctrSwitches,
     .positions = kSpcenctrPositions,
+    .sounds = kSpcenctrSounds,
 };
 
 // ---- Bowling Alley -------------------------------------------------------------------------
@@ -167,6 +214,13 @@ constexpr Position kLagunarPositions[] = {
     {.port = 1, .low = 4, .bits = 4, .lowest = 0, .highest = 15, .rest = 8, .travel = Travel::Springs,
      .less = kP1.right, .more = kP1.left},
 };
+// OUT 2: b4 the engine runs, b0-b3 its pitch from the pedal (read from the code); OUT 5 b5 a
+// coin.
+constexpr Sound kRacerEngine{.generator = Generator::Engine, .hz = 40, .to_hz = 160, .level = 0.35f};
+constexpr SoundLatch kLagunarSounds[] = {
+    value(2, 0x0F, kRacerEngine, 0x10, 0x10),
+    pulse(5, 0x20, kCoinChime),
+};
 constexpr BoardKind kLagunar{
     .name = "Laguna Racer",
     .screen = Screen::TurnedOther,
@@ -175,6 +229,7 @@ constexpr BoardKind kLagunar{
     .at_rest = kLagunarAtRest,
     .switches = kLagunarSwitches,
     .positions = kLagunarPositions,
+    .sounds = kLagunarSounds,
 };
 
 // ---- M-4 -----------------------------------------------------------------------------------
@@ -232,6 +287,13 @@ constexpr Switch kCocktailSwitches[] = {
     {2, 0x40, kHigh, kP1.right},
 };
 constexpr PortAtRest kGalxwarsAtRest[] = {{0, 0x40}};
+// OUT 3: b0 the player's missile is in flight, b2 the player's ship explodes.
+constexpr Sound kMissile{.generator = Generator::Sweep, .hz = 1500, .to_hz = 500, .glide = 0.7f, .level = 0.25f};
+constexpr Sound kShipExplodes{.generator = Generator::Noise, .hz = 500, .seconds = 1.8f, .decay = 0.6f, .level = 0.7f};
+constexpr SoundLatch kGalxwarsSounds[] = {
+    level(3, 0x01, kMissile),
+    pulse(3, 0x04, kShipExplodes),
+};
 constexpr BoardKind kGalxwars{
     .name = "Galaxy Wars",
     .screen = Screen::Turned,
@@ -240,6 +302,7 @@ constexpr BoardKind kGalxwars{
     .at_rest = kGalxwarsAtRest,
     .switches = kCocktailSwitches,
     .positions = {},
+    .sounds = kGalxwarsSounds,
 };
 
 // ---- Space Chaser --------------------------------------------------------------------------
@@ -377,6 +440,18 @@ constexpr BoardKind kLupin3{
 // left, b6 right; IN 2 the same for player two, read alone on player two's turn, and b7
 // coinage and b0-b1 lives (0).
 
+// OUT 5 b0, b2, b1 and b3, set in turn, are the fleet's four-step march, each step a low note
+// falling from the one before; OUT 3 b1 the player fires.
+constexpr Sound kMarch1{.generator = Generator::Tone, .hz = 110, .decay = 0.12f, .level = 0.5f};
+constexpr Sound kMarch2{.generator = Generator::Tone, .hz = 98, .decay = 0.12f, .level = 0.5f};
+constexpr Sound kMarch3{.generator = Generator::Tone, .hz = 87.3f, .decay = 0.12f, .level = 0.5f};
+constexpr Sound kMarch4{.generator = Generator::Tone, .hz = 82.4f, .decay = 0.12f, .level = 0.5f};
+constexpr Sound kSolfightShot{.generator = Generator::Sweep, .hz = 2200, .to_hz = 600, .seconds = 0.25f,
+                              .decay = 0.12f, .level = 0.3f};
+constexpr SoundLatch kSolfightSounds[] = {
+    level(5, 0x01, kMarch1), level(5, 0x04, kMarch2), level(5, 0x02, kMarch3), level(5, 0x08, kMarch4),
+    pulse(3, 0x02, kSolfightShot),
+};
 constexpr BoardKind kSolfight{
     .name = "Solar Fight",
     .screen = Screen::Turned,
@@ -385,6 +460,7 @@ constexpr BoardKind kSolfight{
     .at_rest = {},
     .switches = kCocktailSwitches,
     .positions = {},
+    .sounds = kSolfightSounds,
 };
 
 // ---- 280-ZZZAP -----------------------------------------------------------------------------
@@ -773,7 +849,8 @@ constexpr GameBoard kGameBoards[] = {
 constexpr bool kinds_fit()
 {
     for (const GameBoard &g : kGameBoards) {
-        if (g.kind->positions.size() > kMaxPositions || g.kind->switches.size() > kMaxSwitches)
+        if (g.kind->positions.size() > kMaxPositions || g.kind->switches.size() > kMaxSwitches ||
+            g.kind->sounds.size() > kMaxSoundLatches)
             return false;
         for (const Position &p : g.kind->positions) {
             if (p.travel != Travel::Wraps && (p.lowest >= p.highest || p.rest < p.lowest || p.rest > p.highest ||
@@ -793,6 +870,10 @@ constexpr bool kinds_fit()
                 m->colours.size() != static_cast<size_t>(m->code_bits) + 1)
                 return false;
         }
+        // A sound played once has a length; one held by a latch needs none.
+        for (const SoundLatch &l : g.kind->sounds)
+            if ((l.drive == Drive::Pulse || l.drive == Drive::Change) && !(l.sound->seconds > 0))
+                return false;
     }
     return true;
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <span>
 
+#include "drivers/8080bw/board_sounds.h"
 #include "drivers/8080bw/controls.h"
 
 // How the monitor faced, which decides how the 224 lines of 32 bytes of video memory at
@@ -87,8 +88,8 @@ struct PortAtRest {
     uint8_t value;
 };
 
-// Every output port that is not the shift register's (the watchdog, sound and lamp latches)
-// has no effect: these boards' sounds are not emulated.
+// Of the output ports that are not the shift register's, the sound latches play the board's
+// sounds (board_sounds.h); the others (the watchdog, lamps) have no effect.
 //
 // Beside what the record says, every such board differs from the common board in two ways:
 // a write to an address where the game's ROM list places an image is ignored wherever that is
@@ -106,6 +107,7 @@ struct BoardKind {
     std::span<const MemoryRange> rom = {};       // ROM beside what the game's ROM list places
     bool common_ports = false;  // the input ports, shift register and sound port are the
                                 // common board's (the record's shift, ports and controls unused)
+    std::span<const SoundLatch> sounds = {};  // none: the board is silent
 };
 
 constexpr size_t kMaxPositions = 4;

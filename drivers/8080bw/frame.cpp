@@ -1,6 +1,7 @@
 #include "drivers/8080bw/frame.h"
 
 #include "cpu/z80/z80.h"
+#include "drivers/8080bw/board_sounds.h"
 #include "host/canvas.h"
 #include "host/clock.h"
 
@@ -44,6 +45,7 @@ int32_t frame_event()
     case Beam::BeforeVblank:
         raise(2);
         canvas_present();  // the finished picture goes to the window
+        sound_frame();     // and the frame's sound to where it goes
         beam = Beam::InVblank;
         return kFrameCycles - kVblankCycle;
     case Beam::InVblank:

@@ -178,6 +178,14 @@ TEST(HostOptions, OptionsGivenTwiceDifferentlyOrWithoutTheirValueAreRefused)
         {{"kavrel", "g", "-framelog", "c.log", "-scale", "0"}, kBadScale, {}, nullptr},
         {{"kavrel", "g", "-framelog", "./-d.log", "-framelog", "./-d.log"}, "", {}, "-d.log"},
         {{"kavrel", "g", "-board"}, "", with(&HostOptions::board, true), nullptr},
+        // The sound file's name is kept; only a game that starts writes it.
+        {{"kavrel", "g", "-wavwrite", "s.wav", "-wavwrite", "s.wav"}, "", with(&HostOptions::wav_path, std::string("s.wav")),
+         nullptr},
+        {{"kavrel", "g", "-wavwrite"}, "-wavwrite needs the name of a file to write.\r\n", {}, nullptr},
+        {{"kavrel", "g", "-wavwrite", "-sound"},
+         "-wavwrite needs the name of a file to write, not the option '-sound'.\r\n", {}, nullptr},
+        {{"kavrel", "g", "-wavwrite", "a.wav", "-wavwrite", "b.wav"},
+         "-wavwrite is given twice with different values: a.wav and b.wav.\r\n", {}, nullptr},
         {{"kavrel", "g", "-joy_coin", "32"}, "", with(&HostOptions::joy_coin, 32), nullptr},
         {{"kavrel", "g", "-joy_start", "1", "-joy_start", "1"}, "", with(&HostOptions::joy_start, 1), nullptr},
         {{"kavrel", "g", "-joy_start", "33"},
@@ -204,6 +212,7 @@ TEST(HostOptions, OptionsGivenTwiceDifferentlyOrWithoutTheirValueAreRefused)
             EXPECT_EQ(host_options.board, c.expected.board);
             EXPECT_EQ(host_options.joy_coin, c.expected.joy_coin);
             EXPECT_EQ(host_options.joy_start, c.expected.joy_start);
+            EXPECT_EQ(host_options.wav_path, c.expected.wav_path);
             EXPECT_EQ(host_options.frame_log != nullptr, c.frame_log != nullptr);
         }
         if (host_options.frame_log)

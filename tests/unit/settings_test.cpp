@@ -50,8 +50,8 @@ TEST(Settings, AFileSetsOptionsForEveryGameAndItsGamesSectionComesFirst)
     const Case cases[] = {
         {"empty", "", "invaders", {}},
         {"blank lines and comments", "\n   \n# scale 4\n  # sound\n\t\n", "invaders", {}},
-        {"flags and values", "scale 3\nrealspeed\nsound\nframelog frames.log\n", "invaders",
-         {{"sound", ""}, {"realspeed", ""}, {"scale", "3"}, {"framelog", "frames.log"}}},
+        {"flags and values", "scale 3\nwavwrite game.wav\nrealspeed\nsound\nframelog frames.log\n", "invaders",
+         {{"sound", ""}, {"realspeed", ""}, {"scale", "3"}, {"framelog", "frames.log"}, {"wavwrite", "game.wav"}}},
         {"every option", "joy_start 12\njoy_coin 1\nboard\nscale 8\n", "x",
          {{"board", ""}, {"scale", "8"}, {"joy_coin", "1"}, {"joy_start", "12"}}},
         {"spaces, tabs and CR LF line ends", "  scale\t 2  \r\n\trealspeed\r\n", "g",

@@ -1,0 +1,129 @@
+// The sounds of a game's own board ("-board"). Those boards made their sounds with circuits that
+// the program switched through output latches; here each latch that drives a sound is one
+// SoundLatch of the board's record (boards.h), and the sound it drives is made in the program
+// (host/synth.h). Which bits start which sound was traced from the games; how each sounded is
+// not known, so the sounds are ours.
+//
+// Every OUT of the game reaches board_sounds_out, which sets the latches of that port. Once per
+// video frame (59.54 a second) sound_frame makes the frame's sound, the board's voices and the
+// common board's samples (recorded for the WAV file), and hands it to the outputs
+// (host/sound_out.h).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "host/synth.h"
+
+// How a latch drives its sound.
+enum class Drive : uint8_t {
+    Pulse,     // plays the sound once when the bits under `mask` come to equal `match`
+    Level,     // plays it while they equal `match`
+    Change,    // plays it once whenever the bits under `mask` change
+    Value,     // plays it while `gate` holds, at a pitch set by the bits under `mask`: from the
+               // sound's `hz` at the lowest value to its `to_hz` at the highest, in a line
+    NotePair,  // a tune: the bytes on `port` (low) and `high_port` (high) divide `clock` into
+               // the note's pitch; 0 on `port` is a rest
+};
+
+struct SoundLatch {
+    uint8_t port = 0;
+    uint8_t mask = 0;
+    uint8_t match = 0;
+    Drive drive = Drive::Pulse;
+    const Sound *sound = nullptr;
+    // Value: the sound plays while (value & gate_mask) == gate_match; with gate_mask 0, while
+    // the bits under `mask` are not all 0.
+    uint8_t gate_mask = 0;
+    uint8_t gate_match = 0;
+    // NotePair
+    uint8_t high_port = 0;
+    uint32_t clock = 0;  // Hz
+};
+
+// A bit or bits of a port that play `sound` once as they set.
+constexpr SoundLatch pulse(uint8_t port, uint8_t bits, const Sound &sound)
+{
+    return {.port = port, .mask = bits, .match = bits, .drive = Drive::Pulse, .sound = &sound};
+}
+
+// A whole value written to a port that plays `sound` once as it comes.
+constexpr SoundLatch pulse_on_value(uint8_t port, uint8_t value, const Sound &sound)
+{
+    return {.port = port, .mask = 0xFF, .match = value, .drive = Drive::Pulse, .sound = &sound};
+}
+
+// A bit or bits of a port that play `sound` while they are set.
+constexpr SoundLatch level(uint8_t port, uint8_t bits, const Sound &sound)
+{
+    return {.port = port, .mask = bits, .match = bits, .drive = Drive::Level, .sound = &sound};
+}
+
+// A bit or bits of a port that play `sound` once whenever they change.
+constexpr SoundLatch on_change(uint8_t port, uint8_t bits, const Sound &sound)
+{
+    return {.port = port, .mask = bits, .match = 0, .drive = Drive::Change, .sound = &sound};
+}
+
+// The bits `field` of a port setting the pitch of `sound`, which plays while the bits
+// `gate_mask` read `gate_match` (gate_mask 0: while the field is not 0).
+constexpr SoundLatch value(uint8_t port, uint8_t field, const Sound &sound, uint8_t gate_mask = 0,
+                           uint8_t gate_match = 0)
+{
+    return {.port = port, .mask = field, .match = 0, .drive = Drive::Value, .sound = &sound,
+            .gate_mask = gate_mask, .gate_match = gate_match};
+}
+
+// A tune's notes: `clock` divided by the byte pair on `low_port` and `high_port`; 0 on
+// `low_port` is a rest.
+constexpr SoundLatch note_pair(uint8_t low_port, uint8_t high_port, uint32_t clock, const Sound &sound)
+{
+    return {.port = low_port, .mask = 0xFF, .match = 0, .drive = Drive::NotePair, .sound = &sound,
+            .high_port = high_port, .clock = clock};
+}
+
+// The clock of a tune whose note pairs run from `lowest` to `highest`: their notes then lie
+// around 447 Hz, the middle on a scale of pitch of 100 Hz to 2 kHz, and all between those two
+// when highest / lowest is 20 or less. Used as note_pair(..., tune_clock(lowest, highest), ...).
+constexpr uint32_t tune_clock(uint32_t lowest, uint32_t highest)
+{
+    // 447 × √(lowest × highest): the whole square root, found by halving.
+    const uint64_t product = uint64_t{lowest} * highest * 447 * 447;
+    uint64_t low = 0, high = uint64_t{1} << 32;
+    while (high - low > 1) {
+        const uint64_t middle = (low + high) / 2;
+        (middle * middle <= product ? low : high) = middle;
+    }
+    return static_cast<uint32_t>(low);
+}
+
+// The most latches a board has.
+inline constexpr size_t kMaxSoundLatches = 16;
+
+// Takes a board's latches (none for the common board): every latch and every port at 0, every
+// voice silent.
+void bind_board_sounds(std::span<const SoundLatch> latches);
+
+// An OUT of the game: the latches of that port follow the value. Allocation-free.
+void board_sounds_out(uint8_t port, uint8_t value);
+
+// Adds the next `n` samples of the bound board's voices to `mix`.
+void board_sounds_mix(float *mix, size_t n);
+
+// The voice of the bound board's latch `i` (for the tests).
+const Voice &board_sound_voice(size_t i);
+
+// Opens where the sound goes, once the game starts: the WAV file of "-wavwrite", and live
+// playback with "-sound" on a game's own board (the common board plays its samples itself).
+// Returns nullptr, or why the WAV file cannot be written.
+const char *start_board_sound();
+
+// One video frame of sound, made and handed on; nothing when nothing takes it.
+void sound_frame();
+
+// The samples in the next video frame: 44,100 a second over 59.54 frames, 740 or 741 a frame.
+size_t frame_samples();
+
+// Closes the outputs.
+void stop_board_sound();
