@@ -83,7 +83,7 @@ void drive(const SoundLatch &l, LatchState &s)
         const unsigned divider = port_values[l.high_port] * 256u + v;
         hold_while(s, l, v != 0);
         if (v != 0)
-            voice_set_pitch(s.voice, static_cast<float>(l.clock) / divider);
+            voice_set_pitch(s.voice, note_pitch(l.clock, divider));
         break;
     }
     }

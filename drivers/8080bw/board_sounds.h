@@ -83,19 +83,23 @@ constexpr SoundLatch note_pair(uint8_t low_port, uint8_t high_port, uint32_t clo
             .high_port = high_port, .clock = clock};
 }
 
-// The clock of a tune whose note pairs run from `lowest` to `highest`: their notes then lie
-// around 447 Hz, the middle on a scale of pitch of 100 Hz to 2 kHz, and all between those two
-// when highest / lowest is 20 or less. Used as note_pair(..., tune_clock(lowest, highest), ...).
-constexpr uint32_t tune_clock(uint32_t lowest, uint32_t highest)
+// The clock the boards' tunes divide: the processor's, 1,996,800 Hz. Which range of pairs the
+// games write was not traced, so no clock can be known to put every tune in the range of a
+// tune; a note that falls outside 100 Hz to 2 kHz is moved into it by whole octaves instead
+// (it keeps its name), and the notes inside it keep their pitches: a pair from 999 to 19,968
+// (OUT 6 from 3 to 78) sounds as it is.
+inline constexpr uint32_t kTuneClock = 1'996'800;
+inline constexpr float kLowestNote = 100, kHighestNote = 2000;
+
+// The pitch of a tune's note: `clock` divided by `divider`, moved by octaves into the range.
+constexpr float note_pitch(uint32_t clock, unsigned divider)
 {
-    // 447 × √(lowest × highest): the whole square root, found by halving.
-    const uint64_t product = uint64_t{lowest} * highest * 447 * 447;
-    uint64_t low = 0, high = uint64_t{1} << 32;
-    while (high - low > 1) {
-        const uint64_t middle = (low + high) / 2;
-        (middle * middle <= product ? low : high) = middle;
-    }
-    return static_cast<uint32_t>(low);
+    float hz = static_cast<float>(clock) / static_cast<float>(divider ? divider : 1);
+    while (hz < kLowestNote)
+        hz *= 2;
+    while (hz > kHighestNote)
+        hz /= 2;
+    return hz;
 }
 
 // The most latches a board has.

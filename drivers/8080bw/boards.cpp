@@ -463,6 +463,10 @@ constexpr BoardKind kSolfight{
     .sounds = kSolfightSounds,
 };
 
+// A tune's notes (dogpatch, einnings, boothill): OUT 5 and OUT 6 divide the processor's clock
+// (board_sounds.h), OUT 5 being the low byte and 0 on it a rest.
+constexpr Sound kTuneNote{.generator = Generator::Tone, .hz = 440, .level = 0.3f};
+
 // ---- 280-ZZZAP -----------------------------------------------------------------------------
 // Upright. Shift register: data OUT 3, amount OUT 4, result IN 3. OUT 7 is the watchdog, OUT 2
 // and OUT 5 sound. IN 0, at rest 0xC0: b0-b3 the pedal, 0 released to 15 floored; b4 the gear,
@@ -483,6 +487,18 @@ constexpr Position kZzzapPositions[] = {
     {.port = 1, .low = 0, .bits = 8, .lowest = 0x41, .highest = 0xC0, .rest = 0x80, .travel = Travel::Springs,
      .less = kP1.right, .more = kP1.left},
 };
+// OUT 2: b0-b3 the engine's pitch from the pedal, b4 set in high gear and b5 in low gear, 0
+// with the engine off. OUT 5: 0x22 a coin, 0x04 a skid, 0x03 a crash.
+constexpr Sound kEngineHighGear{.generator = Generator::Engine, .hz = 70, .to_hz = 280, .level = 0.35f};
+constexpr Sound kEngineLowGear{.generator = Generator::Engine, .hz = 45, .to_hz = 180, .level = 0.35f};
+constexpr Sound kSkid{.generator = Generator::Sweep, .hz = 1900, .to_hz = 1500, .seconds = 0.6f, .decay = 0.3f,
+                      .noise = 0.6f, .level = 0.35f};
+constexpr Sound kCrash{.generator = Generator::Noise, .hz = 700, .seconds = 1.5f, .decay = 0.45f, .level = 0.7f};
+constexpr SoundLatch kZzzapSounds[] = {
+    value(2, 0x0F, kEngineHighGear, 0x10, 0x10), value(2, 0x0F, kEngineLowGear, 0x20, 0x20),
+    pulse_on_value(5, 0x22, kCoinChime),          pulse_on_value(5, 0x04, kSkid),
+    pulse_on_value(5, 0x03, kCrash),
+};
 constexpr BoardKind kZzzap{
     .name = "280-ZZZAP",
     .screen = Screen::Upright,
@@ -491,6 +507,7 @@ constexpr BoardKind kZzzap{
     .at_rest = kZzzapAtRest,
     .switches = kZzzapSwitches,
     .positions = kZzzapPositions,
+    .sounds = kZzzapSounds,
 };
 
 // ---- Blue Shark ----------------------------------------------------------------------------
@@ -511,6 +528,17 @@ constexpr Position kBlueshrkPositions[] = {
     {.port = 1, .low = 0, .bits = 8, .lowest = 0x08, .highest = 0x7F, .rest = 0x44, .travel = Travel::Stays,
      .less = kP1.left, .more = kP1.right},
 };
+// OUT 3: b1 while a spear is in flight, b2 a spear hits, b5 a short ping (every 104 frames and
+// after a shot).
+constexpr Sound kSpearInFlight{.generator = Generator::Sweep, .hz = 900, .to_hz = 400, .glide = 0.4f, .noise = 0.5f,
+                               .level = 0.25f};
+constexpr Sound kSpearHits{.generator = Generator::Noise, .hz = 600, .seconds = 0.5f, .decay = 0.15f, .level = 0.6f};
+constexpr Sound kSonarPing{.generator = Generator::Chime, .hz = 1568, .seconds = 0.5f, .decay = 0.15f, .level = 0.25f};
+constexpr SoundLatch kBlueshrkSounds[] = {
+    level(3, 0x02, kSpearInFlight),
+    pulse(3, 0x04, kSpearHits),
+    pulse(3, 0x20, kSonarPing),
+};
 constexpr BoardKind kBlueshrk{
     .name = "Blue Shark",
     .screen = Screen::Upright,
@@ -519,6 +547,7 @@ constexpr BoardKind kBlueshrk{
     .at_rest = kBlueshrkAtRest,
     .switches = kBlueshrkSwitches,
     .positions = kBlueshrkPositions,
+    .sounds = kBlueshrkSounds,
 };
 
 // ---- Boot Hill -----------------------------------------------------------------------------
@@ -554,6 +583,12 @@ constexpr Position kBoothillPositions[] = {
     {.port = 0, .low = 4, .bits = 3, .lowest = 0, .highest = 6, .rest = 3, .travel = Travel::Springs,
      .less = kP2.lower, .more = kP2.raise, .coding = Coding::Table, .codes = kBoothillAims},
 };
+// OUT 3: b4 the left gunfighter fires, b5 the right one, b6 or b7 a cowboy is hit; OUT 5 and
+// OUT 6 the tune after a coin and after a death.
+constexpr SoundLatch kBoothillSounds[] = {
+    pulse(3, 0x10, kLeftShot),  pulse(3, 0x20, kRightShot), pulse(3, 0x40, kGunmanHit),
+    pulse(3, 0x80, kGunmanHit), note_pair(5, 6, kTuneClock, kTuneNote),
+};
 constexpr BoardKind kBoothill{
     .name = "Boot Hill",
     .screen = Screen::Upright,
@@ -562,6 +597,7 @@ constexpr BoardKind kBoothill{
     .at_rest = kBoothillAtRest,
     .switches = kBoothillSwitches,
     .positions = kBoothillPositions,
+    .sounds = kBoothillSounds,
 };
 
 // ---- Checkmate -----------------------------------------------------------------------------
@@ -594,6 +630,12 @@ constexpr Switch kCheckmatSwitches[] = {
     {1, 0x40, kHigh, kP4.left},
     {1, 0x80, kHigh, kP4.right},
 };
+// OUT 1 makes every sound of the game (a coin, the count-in, the movement ticks, the game's
+// end): its high nibble sets the pitch while the low nibble reads 9; 0 is silence.
+constexpr Sound kCheckmatTone{.generator = Generator::Tone, .hz = 150, .to_hz = 1500, .level = 0.25f};
+constexpr SoundLatch kCheckmatSounds[] = {
+    value(1, 0xF0, kCheckmatTone, 0x0F, 0x09),
+};
 constexpr BoardKind kCheckmat{
     .name = "Checkmate",
     .screen = Screen::Upright,
@@ -602,6 +644,7 @@ constexpr BoardKind kCheckmat{
     .at_rest = {},
     .switches = kCheckmatSwitches,
     .positions = {},
+    .sounds = kCheckmatSounds,
 };
 
 // ---- Dog Patch -----------------------------------------------------------------------------
@@ -630,6 +673,12 @@ constexpr Position kDogpatchPositions[] = {
     {.port = 0, .low = 4, .bits = 3, .lowest = 0, .highest = 6, .rest = 3, .travel = Travel::Stays,
      .less = kP2.left, .more = kP2.right, .coding = Coding::Table, .codes = kDogpatchAims},
 };
+// OUT 3: b4 the left gun fires, b5 the right gun, b6 a can is hit; OUT 5 and OUT 6 the tune.
+constexpr Sound kCanHit{.generator = Generator::Chime, .hz = 2093, .seconds = 0.35f, .decay = 0.07f, .level = 0.35f};
+constexpr SoundLatch kDogpatchSounds[] = {
+    pulse(3, 0x10, kLeftShot), pulse(3, 0x20, kRightShot), pulse(3, 0x40, kCanHit),
+    note_pair(5, 6, kTuneClock, kTuneNote),
+};
 constexpr BoardKind kDogpatch{
     .name = "Dog Patch",
     .screen = Screen::Upright,
@@ -638,6 +687,7 @@ constexpr BoardKind kDogpatch{
     .at_rest = kDogpatchAtRest,
     .switches = kDogpatchSwitches,
     .positions = kDogpatchPositions,
+    .sounds = kDogpatchSounds,
 };
 
 // ---- Extra Innings -------------------------------------------------------------------------
@@ -674,6 +724,11 @@ constexpr Switch kEinningsSwitches[] = {
     {1, 0x20, kLow, kP2.down},
     {1, 0x40, kLow, kP2.second},
 };
+// OUT 5 and OUT 6 the tunes; OUT 3 b4 and b5 together a coin.
+constexpr SoundLatch kEinningsSounds[] = {
+    note_pair(5, 6, kTuneClock, kTuneNote),
+    pulse(3, 0x30, kCoinChime),
+};
 constexpr BoardKind kEinnings{
     .name = "Extra Innings",
     .screen = Screen::Upright,
@@ -682,6 +737,7 @@ constexpr BoardKind kEinnings{
     .at_rest = kEinningsAtRest,
     .switches = kEinningsSwitches,
     .positions = {},
+    .sounds = kEinningsSounds,
 };
 
 // ---- Amazing Maze --------------------------------------------------------------------------
@@ -732,6 +788,13 @@ constexpr Switch kPhantom2Switches[] = {
     {1, 0x08, kLow, kP1.right},
     {1, 0x10, kLow, kP1.fire},
 };
+// OUT 5 b0 changes with each shot; OUT 6 b5-b7 the engine's pitch from the plane's speed.
+constexpr Sound kPlaneGun{.generator = Generator::Noise, .hz = 2500, .seconds = 0.12f, .decay = 0.04f, .level = 0.5f};
+constexpr Sound kPlaneEngine{.generator = Generator::Engine, .hz = 50, .to_hz = 150, .level = 0.3f};
+constexpr SoundLatch kPhantom2Sounds[] = {
+    on_change(5, 0x01, kPlaneGun),
+    value(6, 0xE0, kPlaneEngine),
+};
 constexpr BoardKind kPhantom2{
     .name = "Phantom II",
     .screen = Screen::Upright,
@@ -740,6 +803,7 @@ constexpr BoardKind kPhantom2{
     .at_rest = kPhantom2AtRest,
     .switches = kPhantom2Switches,
     .positions = {},
+    .sounds = kPhantom2Sounds,
 };
 
 // ---- Shuffleboard --------------------------------------------------------------------------
@@ -764,6 +828,13 @@ constexpr Position kShufflePositions[] = {
     {.port = 6, .low = 0, .bits = 8, .lowest = 0, .highest = 255, .rest = 0, .travel = Travel::Wraps,
      .less = kP1.right, .more = kP1.left, .per_second = kTrackballCounts},
 };
+// OUT 5 b3, b4 and b5: a puck hits a puck.
+constexpr Sound kPuckClack{.generator = Generator::Noise, .hz = 3500, .seconds = 0.12f, .decay = 0.025f, .level = 0.6f};
+constexpr SoundLatch kShuffleSounds[] = {
+    pulse(5, 0x08, kPuckClack),
+    pulse(5, 0x10, kPuckClack),
+    pulse(5, 0x20, kPuckClack),
+};
 constexpr BoardKind kShuffle{
     .name = "Shuffleboard",
     .screen = Screen::TurnedOther,
@@ -772,6 +843,7 @@ constexpr BoardKind kShuffle{
     .at_rest = kShuffleAtRest,
     .switches = kShuffleSwitches,
     .positions = kShufflePositions,
+    .sounds = kShuffleSounds,
 };
 
 // ---- Space Invaders II (cocktail) ----------------------------------------------------------
@@ -796,6 +868,17 @@ constexpr Switch kInvad2ctSwitches[] = {
     {2, 0x20, kHigh, kP2.right},
     {2, 0x40, kHigh, kP2.left},
 };
+// OUT 3 b1 player one's shot, b2 player one's base explodes; OUT 1 b1 and b2 the same for player
+// two; OUT 5 and OUT 7 b0-b3 each fleet's four-note march, taken in bit order.
+constexpr Sound kCannonShot{.generator = Generator::Sweep, .hz = 1200, .to_hz = 300, .seconds = 0.25f,
+                            .decay = 0.12f, .noise = 0.3f, .level = 0.4f};
+constexpr Sound kBaseExplodes{.generator = Generator::Noise, .hz = 600, .seconds = 1.2f, .decay = 0.4f, .level = 0.7f};
+constexpr SoundLatch kInvad2ctSounds[] = {
+    pulse(3, 0x02, kCannonShot), pulse(3, 0x04, kBaseExplodes), pulse(1, 0x02, kCannonShot),
+    pulse(1, 0x04, kBaseExplodes), level(5, 0x01, kMarch1),     level(5, 0x02, kMarch2),
+    level(5, 0x04, kMarch3),     level(5, 0x08, kMarch4),       level(7, 0x01, kMarch1),
+    level(7, 0x02, kMarch2),     level(7, 0x04, kMarch3),       level(7, 0x08, kMarch4),
+};
 constexpr BoardKind kInvad2ct{
     .name = "Space Invaders II",
     .screen = Screen::TurnedOther,
@@ -804,6 +887,7 @@ constexpr BoardKind kInvad2ct{
     .at_rest = kInvad2ctAtRest,
     .switches = kInvad2ctSwitches,
     .positions = {},
+    .sounds = kInvad2ctSounds,
 };
 
 // ---- Yosaku to Donbei ----------------------------------------------------------------------
@@ -823,6 +907,18 @@ constexpr Switch kYosakdonSwitches[] = {
     {2, 0x20, kHigh, kP2.left},
     {2, 0x40, kHigh, kP2.right},
 };
+// OUT 3: b2 a shot, b1 a crow is hit, b3 the man is killed.
+constexpr Sound kStoneThrown{.generator = Generator::Sweep, .hz = 1500, .to_hz = 400, .seconds = 0.2f,
+                             .decay = 0.1f, .level = 0.4f};
+constexpr Sound kCrowHit{.generator = Generator::Sweep, .hz = 900, .to_hz = 1400, .seconds = 0.3f, .decay = 0.15f,
+                         .noise = 0.3f, .level = 0.4f};
+constexpr Sound kManKilled{.generator = Generator::Sweep, .hz = 800, .to_hz = 80, .seconds = 1.2f, .decay = 0.6f,
+                           .level = 0.45f};
+constexpr SoundLatch kYosakdonSounds[] = {
+    pulse(3, 0x04, kStoneThrown),
+    pulse(3, 0x02, kCrowHit),
+    pulse(3, 0x08, kManKilled),
+};
 constexpr BoardKind kYosakdon{
     .name = "Yosaku to Donbei",
     .screen = Screen::Turned,
@@ -831,6 +927,7 @@ constexpr BoardKind kYosakdon{
     .at_rest = {},
     .switches = kYosakdonSwitches,
     .positions = {},
+    .sounds = kYosakdonSounds,
 };
 
 constexpr GameBoard kGameBoards[] = {

@@ -135,21 +135,30 @@ TEST(BoardSounds, LatchesTurnOutWritesIntoStartsAndStops)
     bind_board_sounds({});
 }
 
-// A tune's clock puts its notes between 100 Hz and 2 kHz, whatever range of dividers it uses.
-TEST(BoardSounds, ATunesClockPutsItsNotesBetween100HzAnd2kHz)
+// A tune's note is the clock divided by its pair, moved by whole octaves into 100 Hz to 2 kHz
+// when it falls outside, whatever pairs a game writes.
+TEST(BoardSounds, ATunesNotesFallBetween100HzAnd2kHz)
 {
-    struct Range {
-        uint32_t lowest, highest;
+    struct Note {
+        unsigned divider;
+        float hz;
     };
-    for (const Range r : {Range{1, 20}, Range{200, 800}, Range{0x0100, 0x1400}, Range{3000, 3000}, Range{5, 65535}}) {
-        SCOPED_TRACE(::testing::Message() << r.lowest << " to " << r.highest);
-        const double clock = tune_clock(r.lowest, r.highest);
-        const double top = clock / r.lowest, bottom = clock / r.highest;
-        EXPECT_NEAR(std::sqrt(top * bottom), 447, 1.0);  // centred on a scale of pitch
-        if (r.highest <= 20 * r.lowest) {
-            EXPECT_LE(top, 2000 * 1.003);
-            EXPECT_GE(bottom, 100 * 0.997);
-        }
+    const Note notes[] = {
+        {4540, kTuneClock / 4540.0f},      // 440 Hz: as it is
+        {999, kTuneClock / 999.0f},        // just below 2 kHz
+        {19968, 100.0f},                   // 100 Hz
+        {500, kTuneClock / 1000.0f},       // an octave too high: 3994 Hz, sounding at 1997
+        {250, kTuneClock / 1000.0f},       // two octaves too high
+        {40000, kTuneClock / 10000.0f},    // 49.9 Hz: two octaves up, as 99.8 is still too low
+        {65535, kTuneClock / 65535.0f * 4},
+        {1, kTuneClock / 1024.0f},         // the highest there is, ten octaves down
+    };
+    for (const Note &n : notes) {
+        SCOPED_TRACE(n.divider);
+        const float hz = note_pitch(kTuneClock, n.divider);
+        EXPECT_GE(hz, kLowestNote);
+        EXPECT_LE(hz, kHighestNote);
+        EXPECT_NEAR(hz, n.hz, 0.01);
     }
 }
 
@@ -172,6 +181,20 @@ TEST(BoardSounds, EachTracedEventOfEachBoardStartsASoundOfItsOwn)
         {"solfight", {{5, 0x01}, {5, 0x04}, {5, 0x02}, {5, 0x08}, {3, 0x02}}},
         {"ozmawars", {{5, 0x01}, {5, 0x04}, {5, 0x02}, {5, 0x08}, {3, 0x02}}},
         {"lagunar", {{2, 0x1A}, {5, 0x20}}},
+        {"280zzzap", {{2, 0x15}, {2, 0x25}, {5, 0x22}, {5, 0x04}, {5, 0x03}}},
+        {"blueshrk", {{3, 0x02}, {3, 0x04}, {3, 0x20}}},
+        {"boothill", {{3, 0x10}, {3, 0x20}, {3, 0x40}, {3, 0x80}, {5, 0x10}}},
+        {"checkmat", {{1, 0x59}}},
+        {"dogpatch", {{3, 0x10}, {3, 0x20}, {3, 0x40}, {5, 0x10}}},
+        {"einnings", {{5, 0x10}, {3, 0x30}}},
+        {"phantom2", {{5, 0x01}, {6, 0x20}}},
+        {"shuffle", {{5, 0x08}, {5, 0x10}, {5, 0x20}}},
+        {"invad2ct",
+         {{3, 0x02}, {3, 0x04}, {1, 0x02}, {1, 0x04}, {5, 0x01}, {5, 0x02}, {5, 0x04}, {5, 0x08}, {7, 0x01},
+          {7, 0x02}, {7, 0x04}, {7, 0x08}}},
+        {"yosakdon", {{3, 0x04}, {3, 0x02}, {3, 0x08}}},
+        // A game without sound.
+        {"maze", {}},
         // Not traced yet: silent.
         {"schaser", {}},
         {"rollingc", {}},
