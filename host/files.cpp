@@ -465,6 +465,15 @@ size_t utf8_sequence(std::string_view s, uint32_t &code)
     return length;
 }
 
+// Characters a terminal shows as nothing or that turn the direction of the rest of the line:
+// the byte order mark, the zero-width spaces and joiners, the direction marks, the line and
+// paragraph separators, the direction embeddings, overrides and isolates.
+bool invisible_or_reordering(uint32_t code)
+{
+    return code == 0xFEFF || (code >= 0x200B && code <= 0x200F) || code == 0x2028 || code == 0x2029 ||
+           (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069);
+}
+
 }  // namespace
 
 std::string name_for_message(std::string_view name)
@@ -482,7 +491,7 @@ std::string name_for_message(std::string_view name)
             snprintf(escape, sizeof escape, "\\%c", code == '\n' ? 'n' : code == '\r' ? 'r' : 't');
         else if (code < 0x20 || code == 0x7F)
             snprintf(escape, sizeof escape, "\\x%02x", static_cast<unsigned>(code));
-        else if (code >= 0x80 && code <= 0x9F)
+        else if ((code >= 0x80 && code <= 0x9F) || invisible_or_reordering(code))
             snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(code));
         const size_t width = escape[0] ? strlen(escape) : 1;
         if (characters + width > kLongest)

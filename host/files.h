@@ -91,7 +91,9 @@ private:
 FileContents read_kept_file(const char *root, const std::string &path, size_t limit);
 
 // A name as a message shows it (a file's, an archive member's, an option's value): each control
-// character as an escape ("\n", "\x1b", and "\u009b" for the C1 controls), a byte that is not
-// UTF-8 as "\xNN", and a name longer than 200 characters cut there with "..." after it. A
-// message then stays one line.
+// character as an escape ("\n", "\x1b", and "\u009b" for the C1 controls), each invisible
+// character or one that turns the direction of the text ("\ufeff", "\u200b" to "\u200f",
+// "\u2028", "\u2029", "\u202a" to "\u202e", "\u2066" to "\u2069") in the same way, a byte that
+// is not UTF-8 as "\xNN", and a name longer than 200 characters cut there with "..." after it.
+// A message then stays one line and shows every character it holds, in their order.
 std::string name_for_message(std::string_view name);

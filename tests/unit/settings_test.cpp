@@ -126,6 +126,8 @@ TEST(Settings, EveryProblemNamesTheFileAndTheLine)
         {"[a]b]\n", "g", "kavrel.ini:1: a section starts with a game's name in brackets, as in [invaders], not '[a]b]'."},
         {"scale 2\r\nfoo\r\n", "g", "kavrel.ini:2: unknown option 'foo'."},
         {"\xEF\xBB\xBF\nfoo\n", "g", "kavrel.ini:2: unknown option 'foo'."},
+        // Only the first byte order mark is the file's; a second is part of the word, and shown.
+        {"\xEF\xBB\xBF\xEF\xBB\xBFscale 2\n", "g", "kavrel.ini:1: unknown option '\\ufeffscale'."},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
