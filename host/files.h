@@ -15,7 +15,8 @@
 enum class FileStatus {
     found,        // bytes holds the file's contents
     missing,      // nothing by that name in any of the places
-    unreadable,   // a loose regular file that exists but cannot be opened or read
+    unreadable,   // a loose regular file that exists but cannot be opened or read, or a file in
+                  // a folder that cannot be searched or listed, which no archive holds
     bad_archive,  // the archive that would hold it cannot be read; message says why
     too_large,    // wanted whole, but a loose file larger than the limit
     abandoned,    // the reading was given up (the program is asked to end)
