@@ -132,6 +132,9 @@ TEST(Settings, ABadFileEndsTheStartWithItsLineBeforeAnyWindowUnlessNoini)
         {"a flag with a value", "", "sound on\n", "%u:1: sound takes no value.\r\n"},
         {"a value given twice", "", "scale 2\nscale 3\n",
          "%u:2: scale is given twice with different values: 2 (line 1) and 3 (line 2).\r\n"},
+        {"a section that names no game", "[SeaWolf]\nboard\n", "",
+         "kavrel.ini:1: [SeaWolf] is not a game of the catalogue.\r\n"},
+        {"a section for -list", "", "scale 2\n[-list]\nboard\n", "%u:2: [-list] is not a game of the catalogue.\r\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
