@@ -28,7 +28,7 @@ const char kavrel_version[] = "0.20";
 
 int msdos_set = 0;
 int sound_enable = 0;
-int t[128];
+std::vector<int> t;
 
 int (*host_install_int)(void (*handler)(), long ms) = install_int;
 int (*host_set_gfx_mode)(int card, int w, int h, int v_w, int v_h) = set_gfx_mode;
@@ -65,8 +65,9 @@ void print_keys()
 
 int FindOption(const char *name, int has_value, int hex, int next_free, int argc, char **argv)
 {
-    if (argc > 128)
-        argc = 128;
+    // Every word counts, however long the command line: the marks grow to its length.
+    if (argc > 0 && t.size() < static_cast<size_t>(argc))
+        t.resize(static_cast<size_t>(argc), 0);
 
     if (next_free) {
         for (int i = 1; i < argc; i++)

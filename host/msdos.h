@@ -2,6 +2,8 @@
 // program uses, every exit path, and the system keys of a running emulated game.
 #pragma once
 
+#include <vector>
+
 #include "host/samples.h"  // init_sound, shutdown_sound
 
 struct BITMAP;
@@ -10,7 +12,8 @@ extern const char kavrel_version[];  // "0.20"
 
 extern int msdos_set;     // a graphics mode is up that the exit path must close
 extern int sound_enable;  // "-sound" was given
-extern int t[128];        // FindOption's marks, one per argument position
+extern std::vector<int> t;  // FindOption's marks, one per argument position of the longest
+                            // command line it has searched
 
 // What main does; returns the process exit status.
 int kavrel_main(int argc, char **argv);
@@ -18,9 +21,10 @@ int kavrel_main(int argc, char **argv);
 void usage();
 void print_keys();  // the "-keys" listing (without ending the process)
 
-// Finds an option. next_free: the lowest unmarked position, or 0. has_value: the value after
-// the option as a number (hex or decimal), marking both positions; 0 when absent or last.
-// Plain: the option's position, marked; 0 when absent.
+// Finds an option among all the words of the command line (from position 1 to argc - 1, with
+// no limit on their number). next_free: the lowest unmarked position, or 0. has_value: the
+// value after the option as a number (hex or decimal), marking both positions; 0 when absent
+// or last. Plain: the option's position, marked; 0 when absent.
 int FindOption(const char *name, int has_value, int hex, int next_free, int argc, char **argv);
 
 // 0 when the window is open; non-zero when the graphics driver refused it.

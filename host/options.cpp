@@ -101,8 +101,6 @@ std::string value_problem(const OptionWord &o, const char *value, const char *da
 bool read_host_options(int argc, char **argv)
 {
     host_options = HostOptions{};
-    // Positions as FindOption searches them: 1 to 127.
-    const int searched = argc < 128 ? argc : 128;
     const char *frame_log = nullptr;
 
     for (const OptionWord &o : option_words()) {
@@ -114,7 +112,7 @@ bool read_host_options(int argc, char **argv)
             continue;
         const std::string word = dashed(o);
         const char *chosen = nullptr;
-        for (int i = 1; i < searched; i++) {
+        for (int i = 1; i < argc; i++) {  // every word, as FindOption searches them
             if (word != argv[i])
                 continue;
             const char *value = i + 1 < argc ? argv[i + 1] : nullptr;

@@ -17,6 +17,16 @@ void clear_marks()
         m = 0;
 }
 
+// A command line of a game and 130 words of no meaning, then `options`.
+std::vector<std::string> long_line(const std::vector<std::string> &options)
+{
+    std::vector<std::string> words = {"kavrel", "invaders"};
+    for (int i = 0; i < 130; i++)
+        words.push_back(std::to_string(i) + "w");
+    words.insert(words.end(), options.begin(), options.end());
+    return words;
+}
+
 // read_host_options on a fresh command line, and what it printed.
 bool read_options(const std::vector<std::string> &words, std::string &printed)
 {
@@ -43,19 +53,38 @@ TEST(FindOption, PlainModeReturnsFirstPositionAndMarksIt)
     EXPECT_EQ(FindOption("kavrel", 0, 0, 0, a.argc(), a.v()), 0);
 }
 
-TEST(FindOption, OnlyPositionsUpTo127AreSearched)
+// Every word of the command line counts, however long it is.
+TEST(FindOption, EveryPositionIsSearchedAndMarked)
 {
     clear_marks();
-    std::vector<std::string> w(200, "x");
+    std::vector<std::string> w(300, "x");
     w[0] = "kavrel";
     w[127] = "-a";
     w[128] = "-b";
     w[150] = "-b";
+    w[250] = "-n";
+    w[251] = "1f";
+    w[299] = "-last";
     Args a(w);
     EXPECT_EQ(FindOption("-a", 0, 0, 0, a.argc(), a.v()), 127);
-    EXPECT_EQ(FindOption("-b", 0, 0, 0, a.argc(), a.v()), 0);
-    // Position 127 has no value after it inside the searched range.
-    EXPECT_EQ(FindOption("-a", 1, 0, 0, a.argc(), a.v()), 0);
+    EXPECT_EQ(FindOption("-b", 0, 0, 0, a.argc(), a.v()), 128);
+    EXPECT_EQ(FindOption("-last", 0, 0, 0, a.argc(), a.v()), 299);
+    EXPECT_EQ(t[299], 1);
+    EXPECT_EQ(FindOption("-b", 0, 0, 0, a.argc(), a.v()), 128);  // the first of two
+    EXPECT_EQ(t[150], 0);
+    EXPECT_EQ(FindOption("-n", 1, 1, 0, a.argc(), a.v()), 31);
+    EXPECT_EQ(t[250], 1);
+    EXPECT_EQ(t[251], 1);
+    EXPECT_EQ(FindOption("-a", 1, 0, 0, a.argc(), a.v()), 0);  // "-b" after it reads as 0
+    EXPECT_EQ(FindOption("-last", 1, 0, 0, a.argc(), a.v()), 0);  // nothing after it
+    // next_free passes over every marked position, those far out too.
+    for (int i = 1; i < a.argc(); i++)
+        t[i] = 1;
+    t[260] = 0;
+    EXPECT_EQ(FindOption(nullptr, 0, 0, 1, a.argc(), a.v()), 260);
+    t[260] = 1;
+    EXPECT_EQ(FindOption(nullptr, 0, 0, 1, a.argc(), a.v()), 0);
+    clear_marks();
 }
 
 TEST(FindOption, ValueModeConvertsHexAndDecimalAndMarksBothPositions)
@@ -128,6 +157,13 @@ TEST(HostOptions, ReadFromAnywhereOnTheCommandLineAndBadValuesRefused)
          "-framelog needs the name of a file to write.\r\n"},
         {{"kavrel", "invaders", "-framelog", "/nonexistent/frames.log"}, false, 1, false,
          "Unable to write the frame log '/nonexistent/frames.log'.\r\n"},
+        // Options after word 127 count like any others.
+        {long_line({"-scale", "3"}), true, 3, false, ""},
+        {long_line({"-realspeed"}), true, 1, true, ""},
+        {long_line({"-scale", "99"}), false, 1, false, kBadScale},
+        {long_line({"-scale"}), false, 1, false, kBadScale},
+        {long_line({"-scale", "2", "-scale", "3"}), false, 1, false,
+         "-scale is given twice with different values: 2 and 3.\r\n"},
     };
     for (const Case &c : cases) {
         std::string printed;

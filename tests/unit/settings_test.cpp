@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/msdos.h"
+#include "host/options.h"
 #include "host/settings.h"
 #include "support.h"
 
@@ -309,6 +310,36 @@ TEST_F(ReadSettings, BothFilesTheirSectionsAndTheCommandLine)
     EXPECT_EQ(read({"kavrel", "hockeytv"}, nullptr, home.path().c_str()), "kavrel hockeytv -sound -scale 2");
     // No place for a user's file at all: the working directory's file alone.
     EXPECT_EQ(read({"kavrel", "hockeytv"}, nullptr, nullptr), "kavrel hockeytv -scale 2");
+}
+
+// However long the command line, the files' options come after it and are read and checked as
+// any others; an option the command line names far out is its own.
+TEST_F(ReadSettings, TheFilesOptionsCountAfterALongCommandLine)
+{
+    std::vector<std::string> words = {"kavrel", "invaders"};
+    for (int i = 0; i < 130; i++)
+        words.push_back(std::to_string(i) + "w");
+    std::string line;
+    for (const std::string &w : words)
+        line += (line.empty() ? "" : " ") + w;
+
+    work.write("kavrel.ini", "scale 3\njoy_coin 7\n");
+    EXPECT_EQ(read(words, nullptr, nullptr), line + " -scale 3 -joy_coin 7");
+    std::vector<std::string> own = words;
+    own.insert(own.end(), {"-scale", "2"});
+    EXPECT_EQ(read(own, nullptr, nullptr), line + " -scale 2 -joy_coin 7");
+
+    // What the files add is read and checked like the command line's own words.
+    Args a(words);
+    std::vector<std::string> effective;
+    ASSERT_TRUE(read_settings(a.argc(), a.v(), nullptr, nullptr, effective));
+    Args b(effective);
+    ::testing::internal::CaptureStdout();
+    EXPECT_TRUE(read_host_options(b.argc(), b.v()));
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(host_options.scale, 3);
+    EXPECT_EQ(host_options.joy_coin, 7);
+    host_options = HostOptions{};
 }
 
 // "-list" is no game: the lines above every section are all it takes from a file.
