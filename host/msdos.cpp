@@ -161,8 +161,29 @@ namespace {
 
 PALETTE lpal;
 
-// A held F12 writes a snapshot at every poll; a failure says why at most once a second.
+// Snapshots may fail one press after another; a failure says why at most once a second.
 Notice snapshot_notice;
+
+// The system keys, in the order the poll tests them.
+constexpr int kSystemKeys[] = {KEY_P, KEY_ESC, KEY_F12, KEY_F5, KEY_F6};
+
+// System keys that must be let go before they act again: F12 once it has taken its snapshot,
+// and every system key held when a pause ended, above all the one that ended it.
+bool awaiting_release[KEY_MAX];
+
+// Forgets the keys that are up now.
+void note_released_keys()
+{
+    for (int k : kSystemKeys)
+        if (!get_keyboard(k))
+            awaiting_release[k] = false;
+}
+
+// Whether a system key is held and may act.
+bool ready(int keycode)
+{
+    return get_keyboard(keycode) && !awaiting_release[keycode];
+}
 
 // "snap", four digits or more, ".bmp".
 bool is_snapshot_name(std::string_view name)
@@ -190,16 +211,19 @@ void sys_interrupt()
 {
     end_if_requested();  // a signal or the close button, before any key
     watch_window();
-    if (get_keyboard(KEY_P))
+    note_released_keys();
+    if (ready(KEY_P)) {
         pause_kavrel();
-    else if (get_keyboard(KEY_ESC))
+    } else if (ready(KEY_ESC)) {
         exit_kavrel(0);
-    else if (get_keyboard(KEY_F12))
+    } else if (ready(KEY_F12)) {
+        awaiting_release[KEY_F12] = true;  // one snapshot per press
         snapshot();
-    else if (get_keyboard(KEY_F5))
+    } else if (ready(KEY_F5)) {
         driver->save();
-    else if (get_keyboard(KEY_F6))
+    } else if (ready(KEY_F6)) {
         driver->load();
+    }
 }
 
 void pause_kavrel()
@@ -218,7 +242,13 @@ void pause_kavrel()
     clear_keybuf();  // the P keystroke itself does not resume
     while (!keypressed())
         pause_wait();
+    // The resuming key only resumes: it acts again once it has been let go and pressed anew,
+    // as does any other system key held now.
+    const int resuming = readkey() >> 8;
     clear_keybuf();  // nor does the resuming keystroke reach anything else
+    for (int k : kSystemKeys)
+        if (k == resuming || get_keyboard(k))
+            awaiting_release[k] = true;
 
     blit(saved, canvas, 0, 0, 0, 0, canvas->w, canvas->h);
     destroy_bitmap(saved);

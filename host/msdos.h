@@ -38,9 +38,13 @@ void exit_msg();
 
 // The system keys of a running emulated game, polled at every interrupt request: P pauses,
 // Escape quits, F12 writes a snapshot, F5 saves and F6 loads the machine state. Only the first
-// key found held acts; there is no edge detection. A request to end the program (a signal, the
-// close button: host/ending.h) comes before any key, and also ends a pause.
+// key found held that may act does so. F5 and F6 act at every poll while they are held; F12
+// acts once per press (it must be let go before it takes the next snapshot). A request to end
+// the program (a signal, the close button: host/ending.h) comes before any key, and also ends
+// a pause.
 void sys_interrupt();
+// Freezes the game until a key is pressed. The key that ends the pause only resumes: like any
+// system key held at that moment, it acts again only once it has been let go and pressed anew.
 void pause_kavrel();
 // Writes the canvas into the first free snapNNNN.bmp, whole or not at all (host/savefile.h); a
 // failure says why in one line, at most once a second. Returns 0.
