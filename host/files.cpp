@@ -14,7 +14,7 @@
 #include <cstring>
 #include <filesystem>
 
-FileIo file_io = {[](const char *path, int flags) { return open(path, flags); }, pread, write};
+FileIo file_io = {[](const char *path, int flags) { return open(path, flags); }, pread, write, link};
 
 namespace {
 

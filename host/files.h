@@ -40,6 +40,7 @@ struct FileIo {
     int (*open)(const char *path, int flags);
     ssize_t (*pread)(int fd, void *buffer, size_t size, off_t offset);
     ssize_t (*write)(int fd, const void *data, size_t size);
+    int (*link)(const char *existing, const char *new_name);
 };
 extern FileIo file_io;
 

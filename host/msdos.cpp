@@ -195,6 +195,14 @@ bool is_snapshot_name(std::string_view name)
 }
 SaveKind snapshot_files{is_snapshot_name};
 
+// snap0000.bmp, snap0001.bmp, ..., snap10000.bmp.
+std::string snapshot_name(int n)
+{
+    char name[32];
+    snprintf(name, sizeof name, "%.4s%04d.bmp", "snap", n);
+    return name;
+}
+
 // One turn of a pause's wait: the end of the program when it has been asked to end, else
 // nothing (a spin) as the machine always paused, or a short sleep at real speed.
 void pause_wait()
@@ -260,25 +268,19 @@ int snapshot()
     get_palette(lpal);
     BITMAP *whole = create_sub_bitmap(canvas, 0, 0, canvas->w, canvas->h);
 
-    // The first free number, so that gaps left by deleted files are filled first.
-    char name[32];
-    for (int n = 0;; n++) {
-        snprintf(name, sizeof name, "%.4s%04d.bmp", "snap", n);
-        FILE *f = fopen(name, "rb");
-        if (!f)
-            break;
-        fclose(f);
-    }
-    // The file is made in memory and saved whole, so that no cut or empty file is ever left.
+    // The file is made in memory and saved whole, so that no cut or empty file is ever left,
+    // under the first free number, so that gaps left by deleted files are filled first; a
+    // number another process takes meanwhile is passed over.
     std::vector<uint8_t> bmp;
     PACKFILE *f = memory_writer(bmp);
     const bool made = f && save_bmp_pf(f, whole, lpal) == 0;
     if (f)
         pack_fclose(f);
     destroy_bitmap(whole);
-    const int error = made ? save_whole_file(snapshot_files, name, bmp.data(), bmp.size()) : ENOMEM;
+    std::string name = snapshot_name(0);
+    const int error = made ? save_new_file(snapshot_files, snapshot_name, bmp.data(), bmp.size(), name) : ENOMEM;
     if (error)
-        notify(snapshot_notice, "Unable to save the snapshot '%s': %s.\r\n", name, strerror(error));
+        notify(snapshot_notice, "Unable to save the snapshot '%s': %s.\r\n", name.c_str(), strerror(error));
     return 0;
 }
 

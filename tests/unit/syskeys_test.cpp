@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -391,6 +392,49 @@ TEST_F(SystemKeys, SnapshotRemovesLeftOversOfGoneSnapshots)
     EXPECT_FALSE(dir.exists("snap0003.bmp." + gone + ".0"));
     EXPECT_TRUE(dir.exists("snap0003.bmp." + alive + ".0"));
     EXPECT_TRUE(dir.exists("kavrel.sav." + gone + ".0"));
+}
+
+// Processes taking snapshots in one directory at the same moment: each takes its own number,
+// so that none is lost, and the numbers run without a gap.
+TEST_F(SystemKeys, SnapshotsOfSeveralProcessesAtOnceAreAllKept)
+{
+    constexpr int kProcesses = 3, kEach = 150;
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    std::vector<pid_t> children;
+    for (int p = 0; p < kProcesses; p++) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(go[1]);
+            char byte;
+            const bool started = read(go[0], &byte, 1) == 0;  // all at once, when the pipe closes
+            for (int i = 0; started && i < kEach; i++)
+                snapshot();
+            _exit(started ? 0 : 1);
+        }
+        children.push_back(child);
+    }
+    close(go[0]);
+    close(go[1]);
+    for (pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+
+    std::vector<std::string> names;
+    for (const auto &e : std::filesystem::directory_iterator(dir.path()))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> expected;
+    for (int n = 0; n < kProcesses * kEach; n++) {
+        char name[32];
+        snprintf(name, sizeof name, "snap%04d.bmp", n);
+        expected.push_back(name);
+    }
+    EXPECT_EQ(names.size(), expected.size());
+    EXPECT_EQ(names, expected);  // no temporary file left either
 }
 
 enum class Obstacle { ReadOnlyDirectory, ReadOnlyFileSystem, FullFileSystem };
