@@ -18,6 +18,7 @@
 #include "host/canvas.h"
 #include "host/clock.h"
 #include "host/ending.h"
+#include "host/framelog.h"
 #include "host/joystick.h"
 #include "host/memory_packfile.h"
 #include "host/options.h"
@@ -356,6 +357,9 @@ int kavrel_main(int argc, char **argv)
     driver = static_cast<Driver *>(malloc(sizeof(Driver)));
 
     check_roms(argc, argv);
+    // Only now that the game runs, so that a refused start leaves the file as it was.
+    if (!host_options.frame_log.empty() && !open_frame_log(host_options.frame_log))
+        exit_kavrel(99);
 
     driver->start();
     driver->shutdown();

@@ -101,7 +101,6 @@ std::string value_problem(const OptionWord &o, const char *value, const char *da
 bool read_host_options(int argc, char **argv)
 {
     host_options = HostOptions{};
-    const char *frame_log = nullptr;
 
     for (const OptionWord &o : option_words()) {
         if (o.flag) {
@@ -131,16 +130,7 @@ bool read_host_options(int argc, char **argv)
         if (chosen && o.number)
             read_number(chosen, o.low, o.high, host_options.*o.number);
         else if (chosen && o.value == OptionValue::file)
-            frame_log = chosen;  // "-framelog", the one file option
-    }
-
-    // Only once every option is known to be good, so that a refused start leaves no file.
-    if (frame_log) {
-        host_options.frame_log = fopen(frame_log, "w");
-        if (!host_options.frame_log) {
-            printf("Unable to write the frame log '%s'.\r\n", name_for_message(frame_log).c_str());
-            return false;
-        }
+            host_options.frame_log = chosen;  // "-framelog", the one file option: opened once the game runs
     }
     return true;
 }

@@ -17,6 +17,7 @@
 #include "host/clock.h"
 #include "host/ending.h"
 #include "host/files.h"
+#include "host/framelog.h"
 #include "host/msdos.h"
 #include "host/options.h"
 
@@ -445,8 +446,7 @@ uint16_t interrupt_invaders()
         canvas_present_due();  // at real speed the frame clock presents at vertical blank
     if (IType.load() == 1)
         return 0x0008;
-    if (host_options.frame_log)
-        fprintf(host_options.frame_log, "%lld\n", static_cast<long long>(clock_now() / 1000));
+    log_frame(clock_now() / 1000);
     return 0x0010;
 }
 

@@ -155,8 +155,8 @@ TEST(HostOptions, ReadFromAnywhereOnTheCommandLineAndBadValuesRefused)
         {{"kavrel", "invaders", "-scale"}, false, 1, false, kBadScale},
         {{"kavrel", "invaders", "-framelog"}, false, 1, false,
          "-framelog needs the name of a file to write.\r\n"},
-        {{"kavrel", "invaders", "-framelog", "/nonexistent/frames.log"}, false, 1, false,
-         "Unable to write the frame log '/nonexistent/frames.log'.\r\n"},
+        // The frame log is only named here; it is opened once the game runs (host/framelog.h).
+        {{"kavrel", "invaders", "-framelog", "/nonexistent/frames.log"}, true, 1, false, ""},
         // Options after word 127 count like any others.
         {long_line({"-scale", "3"}), true, 3, false, ""},
         {long_line({"-realspeed"}), true, 1, true, ""},
@@ -183,13 +183,13 @@ TEST(HostOptions, ReadFromAnywhereOnTheCommandLineAndBadValuesRefused)
 // Every option once, or again with the same value; a value that is itself an option is no value.
 TEST(HostOptions, OptionsGivenTwiceDifferentlyOrWithoutTheirValueAreRefused)
 {
-    TempDir dir(true);  // frame logs are written here
+    TempDir dir(true);  // where a frame log would be written
     const std::string kBadScale = "The scale must be a whole number from 1 to 8, as in -scale 3.\r\n";
     struct Case {
         std::vector<std::string> words;
         std::string printed;  // empty: accepted
         HostOptions expected;
-        const char *frame_log;  // the file written, if any
+        std::string frame_log;  // the frame log's name
     };
     const auto with = [](auto field, auto value) {
         HostOptions o;
@@ -197,33 +197,33 @@ TEST(HostOptions, OptionsGivenTwiceDifferentlyOrWithoutTheirValueAreRefused)
         return o;
     };
     const Case cases[] = {
-        {{"kavrel", "g", "-scale", "3", "-scale", "9"}, kBadScale, {}, nullptr},
-        {{"kavrel", "g", "-scale", "9", "-scale", "3"}, kBadScale, {}, nullptr},
+        {{"kavrel", "g", "-scale", "3", "-scale", "9"}, kBadScale, HostOptions{}, ""},
+        {{"kavrel", "g", "-scale", "9", "-scale", "3"}, kBadScale, HostOptions{}, ""},
         {{"kavrel", "g", "-scale", "3", "-scale", "4"}, "-scale is given twice with different values: 3 and 4.\r\n",
-         {}, nullptr},
-        {{"kavrel", "g", "-scale", "3", "-sound", "-scale", "3"}, "", with(&HostOptions::scale, 3), nullptr},
+         HostOptions{}, ""},
+        {{"kavrel", "g", "-scale", "3", "-sound", "-scale", "3"}, "", with(&HostOptions::scale, 3), ""},
         {{"kavrel", "g", "-framelog", "-scale", "3"},
-         "-framelog needs the name of a file to write, not the option '-scale'.\r\n", {}, nullptr},
+         "-framelog needs the name of a file to write, not the option '-scale'.\r\n", HostOptions{}, ""},
         {{"kavrel", "g", "-framelog", "-"}, "-framelog needs the name of a file to write, not the option '-'.\r\n",
-         {}, nullptr},
+         HostOptions{}, ""},
         {{"kavrel", "g", "-framelog", "a.log", "-framelog", "b.log"},
-         "-framelog is given twice with different values: a.log and b.log.\r\n", {}, nullptr},
+         "-framelog is given twice with different values: a.log and b.log.\r\n", HostOptions{}, ""},
         {{"kavrel", "g", "-framelog", "a\nb", "-framelog", "b.log"},
-         "-framelog is given twice with different values: a\\nb and b.log.\r\n", {}, nullptr},
+         "-framelog is given twice with different values: a\\nb and b.log.\r\n", HostOptions{}, ""},
         // Nothing is written when another option is refused.
-        {{"kavrel", "g", "-framelog", "c.log", "-scale", "0"}, kBadScale, {}, nullptr},
-        {{"kavrel", "g", "-framelog", "./-d.log", "-framelog", "./-d.log"}, "", {}, "-d.log"},
-        {{"kavrel", "g", "-board"}, "", with(&HostOptions::board, true), nullptr},
-        {{"kavrel", "g", "-joy_coin", "32"}, "", with(&HostOptions::joy_coin, 32), nullptr},
-        {{"kavrel", "g", "-joy_start", "1", "-joy_start", "1"}, "", with(&HostOptions::joy_start, 1), nullptr},
+        {{"kavrel", "g", "-framelog", "c.log", "-scale", "0"}, kBadScale, HostOptions{}, ""},
+        {{"kavrel", "g", "-framelog", "./-d.log", "-framelog", "./-d.log"}, "", HostOptions{}, "./-d.log"},
+        {{"kavrel", "g", "-board"}, "", with(&HostOptions::board, true), ""},
+        {{"kavrel", "g", "-joy_coin", "32"}, "", with(&HostOptions::joy_coin, 32), ""},
+        {{"kavrel", "g", "-joy_start", "1", "-joy_start", "1"}, "", with(&HostOptions::joy_start, 1), ""},
         {{"kavrel", "g", "-joy_start", "33"},
-         "The joystick's start button must be a whole number from 1 to 32, as in -joy_start 3.\r\n", {}, nullptr},
+         "The joystick's start button must be a whole number from 1 to 32, as in -joy_start 3.\r\n", HostOptions{}, ""},
         {{"kavrel", "g", "-joy_coin", "-board"},
-         "The joystick's coin button must be a whole number from 1 to 32, as in -joy_coin 2.\r\n", {}, nullptr},
+         "The joystick's coin button must be a whole number from 1 to 32, as in -joy_coin 2.\r\n", HostOptions{}, ""},
         {{"kavrel", "g", "-joy_coin", "1", "-joy_coin", "01"},
-         "The joystick's coin button must be a whole number from 1 to 32, as in -joy_coin 2.\r\n", {}, nullptr},
+         "The joystick's coin button must be a whole number from 1 to 32, as in -joy_coin 2.\r\n", HostOptions{}, ""},
         {{"kavrel", "g", "-joy_coin"},
-         "The joystick's coin button must be a whole number from 1 to 32, as in -joy_coin 2.\r\n", {}, nullptr},
+         "The joystick's coin button must be a whole number from 1 to 32, as in -joy_coin 2.\r\n", HostOptions{}, ""},
     };
     for (const Case &c : cases) {
         std::string printed;
@@ -240,18 +240,11 @@ TEST(HostOptions, OptionsGivenTwiceDifferentlyOrWithoutTheirValueAreRefused)
             EXPECT_EQ(host_options.board, c.expected.board);
             EXPECT_EQ(host_options.joy_coin, c.expected.joy_coin);
             EXPECT_EQ(host_options.joy_start, c.expected.joy_start);
-            EXPECT_EQ(host_options.frame_log != nullptr, c.frame_log != nullptr);
+            EXPECT_EQ(host_options.frame_log, c.frame_log);
         }
-        if (host_options.frame_log)
-            fclose(host_options.frame_log);
         host_options = HostOptions{};
-        // The only file in the directory is the log of an accepted start.
-        std::vector<std::string> files;
-        for (const auto &e : std::filesystem::directory_iterator(dir.path()))
-            files.push_back(e.path().filename().string());
-        EXPECT_EQ(files, c.frame_log ? std::vector<std::string>{c.frame_log} : std::vector<std::string>{});
-        for (const std::string &f : files)
-            std::filesystem::remove(dir.path() + "/" + f);
+        // Reading the options writes no file: the frame log is opened once the game runs.
+        EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
     }
     clear_marks();
 }
