@@ -17,6 +17,7 @@
 #include "catalogue/listing.h"
 #include "host/canvas.h"
 #include "host/clock.h"
+#include "host/display.h"
 #include "host/ending.h"
 #include "host/framelog.h"
 #include "host/joystick.h"
@@ -334,9 +335,15 @@ int kavrel_main(int argc, char **argv)
     // Signals only leave a request from here on (host/ending.h); Allegro keeps these handlers
     // to put back when it shuts down, and install_ending_handlers takes them back from it.
     catch_ending_signals();
-    // Without a display install_allegro fails, and nothing else of Allegro may be touched.
-    if (install_allegro(SYSTEM_AUTODETECT, &errno, atexit) != 0) {
-        print_window_error();
+    // Without a display install_allegro fails, and nothing else of Allegro may be touched. A
+    // busy display is tried again for a while.
+    if (const DisplayOpening opening = open_display(); opening != DisplayOpening::opened) {
+        if (ending_requested())  // asked to end meanwhile
+            return requested_ending();
+        if (opening == DisplayOpening::busy)
+            print_busy_display_error();
+        else
+            print_window_error();
         return 99;
     }
     install_ending_handlers();
