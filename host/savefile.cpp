@@ -4,7 +4,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -186,7 +185,7 @@ int claim(const char *name)
         return 0;
     }
     const int error = errno;
-    if (error != EPERM && error != EOPNOTSUPP && error != ENOSYS && error != EMLINK)
+    if (error != EPERM && error != EOPNOTSUPP && error != ENOSYS)
         return error;  // EEXIST among them
     // A file system without hard links (FAT, some network and FUSE ones).
     if (renameat2(AT_FDCWD, unfinished_name, AT_FDCWD, name, RENAME_NOREPLACE) == 0)

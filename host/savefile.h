@@ -3,9 +3,10 @@
 // flood the console.
 //
 // A new file is written beside its final name, as "<name>.<pid>.<n>", flushed to the disk and
-// only then renamed (or, for a numbered file that must replace none, linked) into place. Should the program end at once meanwhile (a lost display, a
-// destroyed window: host/ending.h), that ending removes it; one that a killed process left is
-// removed by a later save of the same kind once that process no longer exists.
+// only then renamed (or, for a numbered file that must replace none, linked) into place. Should
+// the program end at once meanwhile (a lost display, a destroyed window: host/ending.h), that
+// ending removes it; one that a killed process left is removed by a later save of the same kind
+// once that process no longer exists.
 #pragma once
 
 #include <cstddef>
