@@ -46,8 +46,9 @@ void sys_interrupt();
 // Freezes the game until a key is pressed. The key that ends the pause only resumes: like any
 // system key held at that moment, it acts again only once it has been let go and pressed anew.
 void pause_kavrel();
-// Writes the canvas into the first free snapNNNN.bmp, whole or not at all (host/savefile.h); a
-// failure says why in one line, at most once a second. Returns 0.
+// Writes the canvas into the first free snapNNNN.bmp, whole or not at all, replacing no file: a
+// number another program takes meanwhile is passed over (host/savefile.h). A failure says why
+// in one line, at most once a second. Returns 0.
 int snapshot();
 
 // One line saying why the window could not be opened: Allegro's reason, else our own words.
