@@ -178,19 +178,22 @@ const char *bound_game_name()
     return bound_game ? bound_game->name : nullptr;
 }
 
+int find_game(std::string_view name)
+{
+    for (int i = 0; i < gameCount; i++)
+        if (name == gameList[i].name)
+            return i;
+    return -1;
+}
+
 void check_roms(int argc, char **argv)
 {
     sound_enable = 0;
     msdos_set = 0;
 
-    int row = -1;
-    for (int i = 0; i < gameCount; i++) {
-        if (strcmp(argv[1], gameList[i].name) == 0) {
-            row = i;
-            setup_driver(i);
-            break;
-        }
-    }
+    const int row = find_game(argv[1]);
+    if (row >= 0)
+        setup_driver(row);
     const RomEntry *roms = row >= 0 ? gameList[row].roms : nullptr;
     if (row >= 0)
         memcpy(driver->inputs, gameList[row].inputs, sizeof driver->inputs);

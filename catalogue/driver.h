@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 struct Z80Regs;
 struct RomEntry;
@@ -48,6 +49,10 @@ extern Driver *driver;
 
 extern const GameEntry gameList[];
 extern const int gameCount;
+
+// The row of the game table named `name`, matched as the lookup matches argv[1]: the whole name
+// in its letter case. -1 when no game has that name.
+int find_game(std::string_view name);
 
 // The lookup: binds the game named by argv[1] and runs its init. Returns only on success;
 // otherwise it ends the process with status 99.

@@ -14,7 +14,7 @@
 #include <cstring>
 #include <filesystem>
 
-FileIo file_io = {[](const char *path, int flags) { return open(path, flags); }, pread, write};
+FileIo file_io = {[](const char *path, int flags) { return open(path, flags); }, pread, write, link};
 
 namespace {
 
@@ -27,9 +27,14 @@ FileContents with_status(FileStatus status)
 
 // Opens a regular file for reading. A directory, a FIFO or a device by that name counts as no
 // file at all, and opening never waits for a FIFO's writer. On `unreadable`, errno says why.
-FileStatus open_regular(const std::string &path, int &fd, struct stat &st)
+// A file whose folder cannot be searched is `missing`, with `hidden` set.
+FileStatus open_regular(const std::string &path, int &fd, struct stat &st, bool &hidden)
 {
-    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (stat(path.c_str(), &st) != 0) {
+        hidden = hidden || errno == EACCES;
+        return FileStatus::missing;
+    }
+    if (!S_ISREG(st.st_mode))
         return FileStatus::missing;
     fd = file_io.open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
@@ -42,11 +47,11 @@ FileStatus open_regular(const std::string &path, int &fd, struct stat &st)
 }
 
 // Whether a loose file is there and can be opened for reading; none of it is read.
-FileContents probe_loose(const std::string &path)
+FileContents probe_loose(const std::string &path, bool &hidden)
 {
     int fd = -1;
     struct stat st;
-    const FileStatus status = open_regular(path, fd, st);
+    const FileStatus status = open_regular(path, fd, st, hidden);
     if (status == FileStatus::found)
         close(fd);
     return with_status(status);
@@ -54,11 +59,11 @@ FileContents probe_loose(const std::string &path)
 
 // The first `limit` bytes of a loose file, or fewer when it is shorter. Wanted `whole`, a file
 // longer than `limit` is too large and is not read.
-FileContents read_loose(const std::string &path, size_t limit, bool whole)
+FileContents read_loose(const std::string &path, size_t limit, bool whole, bool &hidden)
 {
     int fd = -1;
     struct stat st;
-    FileContents c = with_status(open_regular(path, fd, st));
+    FileContents c = with_status(open_regular(path, fd, st, hidden));
     if (c.status != FileStatus::found)
         return c;
     if (whole && static_cast<uint64_t>(st.st_size) > limit) {
@@ -88,7 +93,8 @@ FileContents read_loose(const std::string &path, size_t limit, bool whole)
 }
 
 // The entries of a directory whose names equal `name` ignoring letter case, in sorted order.
-std::vector<std::string> names_ignoring_case(const std::string &dir, const std::string &name)
+// A directory that cannot be listed sets `hidden`.
+std::vector<std::string> names_ignoring_case(const std::string &dir, const std::string &name, bool &hidden)
 {
     std::vector<std::string> names;
     std::error_code ec;
@@ -98,6 +104,7 @@ std::vector<std::string> names_ignoring_case(const std::string &dir, const std::
         if (strcasecmp(entry.c_str(), name.c_str()) == 0)
             names.push_back(std::move(entry));
     }
+    hidden = hidden || ec == std::errc::permission_denied;
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -265,7 +272,8 @@ struct KeptFiles::Archive {
     {
         int fd = -1;
         struct stat st;
-        const FileStatus status = open_regular(path, fd, st);
+        bool hidden = false;  // a root that cannot be searched holds no archive we can see
+        const FileStatus status = open_regular(path, fd, st, hidden);
         if (status == FileStatus::unreadable)
             failure = bad_archive(in_quotes(path), strerror(errno));
         if (status != FileStatus::found)
@@ -394,21 +402,27 @@ FileContents KeptFiles::find(const std::string &path, size_t limit, Reading how)
     const bool in_folder = slash != std::string::npos;
     const std::string name = in_folder ? path.substr(slash + 1) : path;
     const std::string dir = in_folder ? root_ + '/' + path.substr(0, slash) : root_;
+    // A folder that cannot be searched or listed may hide the file: it is then unreadable
+    // rather than missing, unless the archive has it.
+    bool hidden = false;
     const auto loose = [&](const std::string &file) {
-        return how == Reading::probe ? probe_loose(file) : read_loose(file, limit, how == Reading::whole);
+        return how == Reading::probe ? probe_loose(file, hidden)
+                                     : read_loose(file, limit, how == Reading::whole, hidden);
     };
 
     FileContents c = loose(dir + '/' + name);
     if (c.status != FileStatus::missing)
         return c;
-    for (const std::string &other : names_ignoring_case(dir, name)) {
+    for (const std::string &other : names_ignoring_case(dir, name, hidden)) {
         c = loose(dir + '/' + other);
         if (c.status != FileStatus::missing)
             return c;
     }
-    if (!in_folder)
-        return c;  // a file directly below the root has no archive
-    return archive(dir + ".zip").read_member(name, limit, how == Reading::probe);
+    if (in_folder)  // a file directly below the root has no archive
+        c = archive(dir + ".zip").read_member(name, limit, how == Reading::probe);
+    if (c.status == FileStatus::missing && hidden)
+        c = with_status(FileStatus::unreadable);
+    return c;
 }
 
 FileContents KeptFiles::read(const std::string &path, size_t limit)
@@ -465,6 +479,15 @@ size_t utf8_sequence(std::string_view s, uint32_t &code)
     return length;
 }
 
+// Characters a terminal shows as nothing or that turn the direction of the rest of the line:
+// the byte order mark, the zero-width spaces and joiners, the direction marks, the line and
+// paragraph separators, the direction embeddings, overrides and isolates.
+bool invisible_or_reordering(uint32_t code)
+{
+    return code == 0xFEFF || (code >= 0x200B && code <= 0x200F) || code == 0x2028 || code == 0x2029 ||
+           (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069);
+}
+
 }  // namespace
 
 std::string name_for_message(std::string_view name)
@@ -482,7 +505,7 @@ std::string name_for_message(std::string_view name)
             snprintf(escape, sizeof escape, "\\%c", code == '\n' ? 'n' : code == '\r' ? 'r' : 't');
         else if (code < 0x20 || code == 0x7F)
             snprintf(escape, sizeof escape, "\\x%02x", static_cast<unsigned>(code));
-        else if (code >= 0x80 && code <= 0x9F)
+        else if ((code >= 0x80 && code <= 0x9F) || invisible_or_reordering(code))
             snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(code));
         const size_t width = escape[0] ? strlen(escape) : 1;
         if (characters + width > kLongest)

@@ -15,7 +15,8 @@
 enum class FileStatus {
     found,        // bytes holds the file's contents
     missing,      // nothing by that name in any of the places
-    unreadable,   // a loose regular file that exists but cannot be opened or read
+    unreadable,   // a loose regular file that exists but cannot be opened or read, or a file in
+                  // a folder that cannot be searched or listed, which no archive holds
     bad_archive,  // the archive that would hold it cannot be read; message says why
     too_large,    // wanted whole, but a loose file larger than the limit
     abandoned,    // the reading was given up (the program is asked to end)
@@ -39,6 +40,7 @@ struct FileIo {
     int (*open)(const char *path, int flags);
     ssize_t (*pread)(int fd, void *buffer, size_t size, off_t offset);
     ssize_t (*write)(int fd, const void *data, size_t size);
+    int (*link)(const char *existing, const char *new_name);
 };
 extern FileIo file_io;
 
@@ -91,7 +93,9 @@ private:
 FileContents read_kept_file(const char *root, const std::string &path, size_t limit);
 
 // A name as a message shows it (a file's, an archive member's, an option's value): each control
-// character as an escape ("\n", "\x1b", and "\u009b" for the C1 controls), a byte that is not
-// UTF-8 as "\xNN", and a name longer than 200 characters cut there with "..." after it. A
-// message then stays one line.
+// character as an escape ("\n", "\x1b", and "\u009b" for the C1 controls), each invisible
+// character or one that turns the direction of the text ("\ufeff", "\u200b" to "\u200f",
+// "\u2028", "\u2029", "\u202a" to "\u202e", "\u2066" to "\u2069") in the same way, a byte that
+// is not UTF-8 as "\xNN", and a name longer than 200 characters cut there with "..." after it.
+// A message then stays one line and shows every character it holds, in their order.
 std::string name_for_message(std::string_view name);

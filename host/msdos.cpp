@@ -17,7 +17,9 @@
 #include "catalogue/listing.h"
 #include "host/canvas.h"
 #include "host/clock.h"
+#include "host/display.h"
 #include "host/ending.h"
+#include "host/framelog.h"
 #include "host/joystick.h"
 #include "host/memory_packfile.h"
 #include "host/options.h"
@@ -29,7 +31,7 @@ const char kavrel_version[] = "0.20";
 
 int msdos_set = 0;
 int sound_enable = 0;
-int t[128];
+std::vector<int> t;
 
 int (*host_install_int)(void (*handler)(), long ms) = install_int;
 int (*host_set_gfx_mode)(int card, int w, int h, int v_w, int v_h) = set_gfx_mode;
@@ -66,8 +68,9 @@ void print_keys()
 
 int FindOption(const char *name, int has_value, int hex, int next_free, int argc, char **argv)
 {
-    if (argc > 128)
-        argc = 128;
+    // Every word counts, however long the command line: the marks grow to its length.
+    if (argc > 0 && t.size() < static_cast<size_t>(argc))
+        t.resize(static_cast<size_t>(argc), 0);
 
     if (next_free) {
         for (int i = 1; i < argc; i++)
@@ -161,8 +164,29 @@ namespace {
 
 PALETTE lpal;
 
-// A held F12 writes a snapshot at every poll; a failure says why at most once a second.
+// Snapshots may fail one press after another; a failure says why at most once a second.
 Notice snapshot_notice;
+
+// The system keys, in the order the poll tests them.
+constexpr int kSystemKeys[] = {KEY_P, KEY_ESC, KEY_F12, KEY_F5, KEY_F6};
+
+// System keys that must be let go before they act again: F12 once it has taken its snapshot,
+// and every system key held when a pause ended, above all the one that ended it.
+bool awaiting_release[KEY_MAX];
+
+// Forgets the keys that are up now.
+void note_released_keys()
+{
+    for (int k : kSystemKeys)
+        if (!get_keyboard(k))
+            awaiting_release[k] = false;
+}
+
+// Whether a system key is held and may act.
+bool ready(int keycode)
+{
+    return get_keyboard(keycode) && !awaiting_release[keycode];
+}
 
 // "snap", four digits or more, ".bmp".
 bool is_snapshot_name(std::string_view name)
@@ -173,6 +197,14 @@ bool is_snapshot_name(std::string_view name)
     return std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 SaveKind snapshot_files{is_snapshot_name};
+
+// snap0000.bmp, snap0001.bmp, ..., snap10000.bmp.
+std::string snapshot_name(int n)
+{
+    char name[32];
+    snprintf(name, sizeof name, "%.4s%04d.bmp", "snap", n);
+    return name;
+}
 
 // One turn of a pause's wait: the end of the program when it has been asked to end, else
 // nothing (a spin) as the machine always paused, or a short sleep at real speed.
@@ -190,16 +222,19 @@ void sys_interrupt()
 {
     end_if_requested();  // a signal or the close button, before any key
     watch_window();
-    if (get_keyboard(KEY_P))
+    note_released_keys();
+    if (ready(KEY_P)) {
         pause_kavrel();
-    else if (get_keyboard(KEY_ESC))
+    } else if (ready(KEY_ESC)) {
         exit_kavrel(0);
-    else if (get_keyboard(KEY_F12))
+    } else if (ready(KEY_F12)) {
+        awaiting_release[KEY_F12] = true;  // one snapshot per press
         snapshot();
-    else if (get_keyboard(KEY_F5))
+    } else if (ready(KEY_F5)) {
         driver->save();
-    else if (get_keyboard(KEY_F6))
+    } else if (ready(KEY_F6)) {
         driver->load();
+    }
 }
 
 void pause_kavrel()
@@ -219,7 +254,13 @@ void pause_kavrel()
     clear_keybuf();  // the P keystroke itself does not resume
     while (!keypressed())
         pause_wait();
+    // The resuming key only resumes: it acts again once it has been let go and pressed anew,
+    // as does any other system key held now.
+    const int resuming = readkey() >> 8;
     clear_keybuf();  // nor does the resuming keystroke reach anything else
+    for (int k : kSystemKeys)
+        if (k == resuming || get_keyboard(k))
+            awaiting_release[k] = true;
 
     sound_out_hold(false);
     blit(saved, canvas, 0, 0, 0, 0, canvas->w, canvas->h);
@@ -232,25 +273,19 @@ int snapshot()
     get_palette(lpal);
     BITMAP *whole = create_sub_bitmap(canvas, 0, 0, canvas->w, canvas->h);
 
-    // The first free number, so that gaps left by deleted files are filled first.
-    char name[32];
-    for (int n = 0;; n++) {
-        snprintf(name, sizeof name, "%.4s%04d.bmp", "snap", n);
-        FILE *f = fopen(name, "rb");
-        if (!f)
-            break;
-        fclose(f);
-    }
-    // The file is made in memory and saved whole, so that no cut or empty file is ever left.
+    // The file is made in memory and saved whole, so that no cut or empty file is ever left,
+    // under the first free number, so that gaps left by deleted files are filled first; a
+    // number another process takes meanwhile is passed over.
     std::vector<uint8_t> bmp;
     PACKFILE *f = memory_writer(bmp);
     const bool made = f && save_bmp_pf(f, whole, lpal) == 0;
     if (f)
         pack_fclose(f);
     destroy_bitmap(whole);
-    const int error = made ? save_whole_file(snapshot_files, name, bmp.data(), bmp.size()) : ENOMEM;
+    std::string name = snapshot_name(0);
+    const int error = made ? save_new_file(snapshot_files, snapshot_name, bmp.data(), bmp.size(), name) : ENOMEM;
     if (error)
-        notify(snapshot_notice, "Unable to save the snapshot '%s': %s.\r\n", name, strerror(error));
+        notify(snapshot_notice, "Unable to save the snapshot '%s': %s.\r\n", name.c_str(), strerror(error));
     return 0;
 }
 
@@ -303,9 +338,15 @@ int kavrel_main(int argc, char **argv)
     // Signals only leave a request from here on (host/ending.h); Allegro keeps these handlers
     // to put back when it shuts down, and install_ending_handlers takes them back from it.
     catch_ending_signals();
-    // Without a display install_allegro fails, and nothing else of Allegro may be touched.
-    if (install_allegro(SYSTEM_AUTODETECT, &errno, atexit) != 0) {
-        print_window_error();
+    // Without a display install_allegro fails, and nothing else of Allegro may be touched. A
+    // busy display is tried again for a while.
+    if (const DisplayOpening opening = open_display(); opening != DisplayOpening::opened) {
+        if (ending_requested())  // asked to end meanwhile
+            return requested_ending();
+        if (opening == DisplayOpening::busy)
+            print_busy_display_error();
+        else
+            print_window_error();
         return 99;
     }
     install_ending_handlers();
@@ -326,6 +367,9 @@ int kavrel_main(int argc, char **argv)
     driver = static_cast<Driver *>(malloc(sizeof(Driver)));
 
     check_roms(argc, argv);
+    // Only now that the game runs, so that a refused start leaves the file as it was.
+    if (!host_options.frame_log.empty() && !open_frame_log(host_options.frame_log))
+        exit_kavrel(99);
 
     driver->start();
     driver->shutdown();

@@ -2,6 +2,8 @@
 // program uses, every exit path, and the system keys of a running emulated game.
 #pragma once
 
+#include <vector>
+
 #include "host/samples.h"  // init_sound, shutdown_sound
 
 struct BITMAP;
@@ -10,7 +12,8 @@ extern const char kavrel_version[];  // "0.20"
 
 extern int msdos_set;     // a graphics mode is up that the exit path must close
 extern int sound_enable;  // "-sound" was given
-extern int t[128];        // FindOption's marks, one per argument position
+extern std::vector<int> t;  // FindOption's marks, one per argument position of the longest
+                            // command line it has searched
 
 // What main does; returns the process exit status.
 int kavrel_main(int argc, char **argv);
@@ -18,9 +21,10 @@ int kavrel_main(int argc, char **argv);
 void usage();
 void print_keys();  // the "-keys" listing (without ending the process)
 
-// Finds an option. next_free: the lowest unmarked position, or 0. has_value: the value after
-// the option as a number (hex or decimal), marking both positions; 0 when absent or last.
-// Plain: the option's position, marked; 0 when absent.
+// Finds an option among all the words of the command line (from position 1 to argc - 1, with
+// no limit on their number). next_free: the lowest unmarked position, or 0. has_value: the
+// value after the option as a number (hex or decimal), marking both positions; 0 when absent
+// or last. Plain: the option's position, marked; 0 when absent.
 int FindOption(const char *name, int has_value, int hex, int next_free, int argc, char **argv);
 
 // 0 when the window is open; non-zero when the graphics driver refused it.
@@ -34,12 +38,17 @@ void exit_msg();
 
 // The system keys of a running emulated game, polled at every interrupt request: P pauses,
 // Escape quits, F12 writes a snapshot, F5 saves and F6 loads the machine state. Only the first
-// key found held acts; there is no edge detection. A request to end the program (a signal, the
-// close button: host/ending.h) comes before any key, and also ends a pause.
+// key found held that may act does so. F5 and F6 act at every poll while they are held; F12
+// acts once per press (it must be let go before it takes the next snapshot). A request to end
+// the program (a signal, the close button: host/ending.h) comes before any key, and also ends
+// a pause.
 void sys_interrupt();
+// Freezes the game until a key is pressed. The key that ends the pause only resumes: like any
+// system key held at that moment, it acts again only once it has been let go and pressed anew.
 void pause_kavrel();
-// Writes the canvas into the first free snapNNNN.bmp, whole or not at all (host/savefile.h); a
-// failure says why in one line, at most once a second. Returns 0.
+// Writes the canvas into the first free snapNNNN.bmp, whole or not at all, replacing no file: a
+// number another program takes meanwhile is passed over (host/savefile.h). A failure says why
+// in one line, at most once a second. Returns 0.
 int snapshot();
 
 // One line saying why the window could not be opened: Allegro's reason, else our own words.

@@ -16,8 +16,8 @@ const OptionWord words[] = {
     {"board", OptionValue::none, &HostOptions::board, nullptr, 0, 0, nullptr, nullptr},
     {"scale", OptionValue::number, nullptr, &HostOptions::scale, 1, 8,
      "the scale must be a whole number from 1 to 8", "3"},
-    {"framelog", OptionValue::file, nullptr, nullptr, 0, 0, nullptr, nullptr},
-    {"wavwrite", OptionValue::file, nullptr, nullptr, 0, 0, nullptr, nullptr},
+    {"framelog", OptionValue::file, nullptr, nullptr, 0, 0, nullptr, nullptr, &HostOptions::frame_log},
+    {"wavwrite", OptionValue::file, nullptr, nullptr, 0, 0, nullptr, nullptr, &HostOptions::wav_path},
     // Allegro numbers at most 32 buttons on a joystick.
     {"joy_coin", OptionValue::number, nullptr, &HostOptions::joy_coin, 1, 32,
      "the joystick's coin button must be a whole number from 1 to 32", "2"},
@@ -102,9 +102,6 @@ std::string value_problem(const OptionWord &o, const char *value, const char *da
 bool read_host_options(int argc, char **argv)
 {
     host_options = HostOptions{};
-    // Positions as FindOption searches them: 1 to 127.
-    const int searched = argc < 128 ? argc : 128;
-    const char *frame_log = nullptr;
 
     for (const OptionWord &o : option_words()) {
         if (o.flag) {
@@ -115,7 +112,7 @@ bool read_host_options(int argc, char **argv)
             continue;
         const std::string word = dashed(o);
         const char *chosen = nullptr;
-        for (int i = 1; i < searched; i++) {
+        for (int i = 1; i < argc; i++) {  // every word, as FindOption searches them
             if (word != argv[i])
                 continue;
             const char *value = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -133,19 +130,8 @@ bool read_host_options(int argc, char **argv)
         }
         if (chosen && o.number)
             read_number(chosen, o.low, o.high, host_options.*o.number);
-        else if (chosen && strcmp(o.name, "wavwrite") == 0)
-            host_options.wav_path = chosen;
-        else if (chosen && o.value == OptionValue::file)
-            frame_log = chosen;  // "-framelog"
-    }
-
-    // Only once every option is known to be good, so that a refused start leaves no file.
-    if (frame_log) {
-        host_options.frame_log = fopen(frame_log, "w");
-        if (!host_options.frame_log) {
-            printf("Unable to write the frame log '%s'.\r\n", name_for_message(frame_log).c_str());
-            return false;
-        }
+        else if (chosen && o.file)
+            host_options.*o.file = chosen;
     }
     return true;
 }

@@ -3,7 +3,6 @@
 // The same words, without the dash, are what a settings file may set (host/settings.h).
 #pragma once
 
-#include <cstdio>
 #include <span>
 #include <string>
 #include <string_view>
@@ -11,7 +10,8 @@
 struct HostOptions {
     bool realspeed = false;     // "-realspeed": emulated boards run at the arcade machine's pace
     int scale = 1;              // "-scale N": the window is 256·N square, N from 1 to 8
-    FILE *frame_log = nullptr;  // "-framelog FILE": one line per vertical-blank interrupt served
+    std::string frame_log;      // "-framelog FILE": one line per vertical-blank interrupt served
+                                // (host/framelog.h); empty without
     bool board = false;         // "-board": games that have their own board run on it
     int joy_coin = 2;           // "-joy_coin N": the joystick button (from 1) that inserts a coin
     int joy_start = 3;          // "-joy_start N": the joystick button that starts a one-player game
@@ -28,10 +28,10 @@ enum class OptionValue {
     file,    // the name of a file to write
 };
 
-// One option, named without its dash. A flag or a number goes straight into its field of
-// HostOptions; "sound" has none (the game lookup reads "-sound" itself), nor has "framelog",
-// whose file is opened once every option has been checked; "wavwrite" keeps its file's name,
-// which only a game that starts opens.
+// One option, named without its dash. A flag, a number or a file's name goes straight into its
+// field of HostOptions; "sound" has none (the game lookup reads "-sound" itself). A file is
+// only named here: a game that starts opens it (the frame log, the sound file), so that a
+// refused start leaves none.
 struct OptionWord {
     const char *name;
     OptionValue value;
@@ -40,6 +40,7 @@ struct OptionWord {
     int low, high;
     const char *must;     // a number's rule: "the scale must be a whole number from 1 to 8"
     const char *example;  // a good value of a number, for the message: "3"
+    std::string HostOptions::*file = nullptr;
 };
 
 // Every option a settings file may set: all but "-keys" and "-noini".

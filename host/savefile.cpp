@@ -4,10 +4,12 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -140,7 +142,10 @@ void notify(Notice &notice, const char *format, ...)
     fflush(stdout);
 }
 
-int save_whole_file(SaveKind &kind, const char *name, const void *data, size_t size)
+namespace {
+
+// Removes the left-overs of the kind, at most once a second.
+void sweep(SaveKind &kind)
 {
     const int64_t now = clock_now();
     if (!kind.swept || now - kind.swept_at >= kSecond) {
@@ -148,7 +153,12 @@ int save_whole_file(SaveKind &kind, const char *name, const void *data, size_t s
         kind.swept_at = now;
         remove_left_overs(kind);
     }
+}
 
+// Writes the new file beside `name`, flushed to the disk, and leaves it unfinished (named in
+// unfinished_name). Returns 0, or the errno value of the step that failed, with nothing left.
+int write_beside(const char *name, const void *data, size_t size)
+{
     const int fd = create_beside(name);
     if (fd < 0)
         return errno;
@@ -157,8 +167,62 @@ int save_whole_file(SaveKind &kind, const char *name, const void *data, size_t s
         error = errno;
     if (close(fd) != 0 && !error)
         error = errno;
-    if (!error && rename(unfinished_name, name) != 0)
+    if (error) {
+        unlink(unfinished_name);
+        unfinished.store(false);
+    }
+    return error;
+}
+
+// Gives the finished new file the name `name` unless a file has that name: 0, EEXIST when one
+// has, or the errno value of another failure. A hard link is made where the file system has
+// them, else a rename that does not replace; both fail, at once and for every process alike,
+// when the name is taken.
+int claim(const char *name)
+{
+    if (file_io.link(unfinished_name, name) == 0) {
+        unlink(unfinished_name);
+        return 0;
+    }
+    const int error = errno;
+    if (error != EPERM && error != EOPNOTSUPP && error != ENOSYS)
+        return error;  // EEXIST among them
+    // A file system without hard links (FAT, some network and FUSE ones).
+    if (renameat2(AT_FDCWD, unfinished_name, AT_FDCWD, name, RENAME_NOREPLACE) == 0)
+        return 0;
+    return errno;
+}
+
+}  // namespace
+
+int save_whole_file(SaveKind &kind, const char *name, const void *data, size_t size)
+{
+    sweep(kind);
+    int error = write_beside(name, data, size);
+    if (error)
+        return error;
+    if (rename(unfinished_name, name) != 0) {
         error = errno;
+        unlink(unfinished_name);
+    }
+    unfinished.store(false);
+    return error;
+}
+
+int save_new_file(SaveKind &kind, std::string (*name_at)(int n), const void *data, size_t size, std::string &name)
+{
+    sweep(kind);
+    // The first number without a file; a file made meanwhile by another process moves the
+    // claim on to the next.
+    int n = 0;
+    struct stat st;
+    for (name = name_at(n); lstat(name.c_str(), &st) == 0; name = name_at(++n)) {
+    }
+    int error = write_beside(name.c_str(), data, size);
+    if (error)
+        return error;
+    while ((error = claim(name.c_str())) == EEXIST && n < INT_MAX)
+        name = name_at(++n);
     if (error)
         unlink(unfinished_name);
     unfinished.store(false);

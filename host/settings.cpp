@@ -9,6 +9,7 @@
 #include <cstring>
 #include <map>
 
+#include "catalogue/driver.h"
 #include "host/files.h"
 #include "host/msdos.h"
 #include "host/options.h"
@@ -109,6 +110,14 @@ std::string_view section_name(std::string_view line)
     return name;
 }
 
+// The problem of a section that names no game: "[SeaWolf] is not a game of the catalogue".
+std::string not_a_game(std::string_view name)
+{
+    std::string problem = name_for_message(name);
+    problem.insert(problem.begin(), '[');
+    return problem + "] is not a game of the catalogue";
+}
+
 // The problem of one option line, or "" when it is fine; what it sets goes into `part`.
 std::string read_line(std::string_view line, int number, Part &part)
 {
@@ -164,6 +173,8 @@ std::string parse_settings(std::string_view text, const std::string &name, std::
             if (game_name.empty())
                 problem = "a section starts with a game's name in brackets, as in [invaders], not '" +
                           name_for_message(line) + "'";
+            else if (find_game(game_name) < 0)  // a section that could never apply
+                problem = not_a_game(game_name);
             else
                 part = &sections[std::string(game_name)];
         } else {

@@ -4,8 +4,10 @@
 // kavrel/kavrel.ini in the user's configuration directory ($XDG_CONFIG_HOME, or ~/.config when
 // that is unset). Each holds one option a line, written as on the command line without its dash
 // ("realspeed", "scale 3", "framelog frames.log"); blank lines and lines starting with '#' are
-// skipped. A line "[game]" starts a section whose lines apply to that game only; the lines
-// before any section apply to every game.
+// skipped. A line "[game]" starts a section whose lines apply to that game only, and names a
+// game of the catalogue exactly as the game lookup matches it ("[SeaWolf]" or "[-list]" is a
+// bad line); the lines before any section apply to every game. "-list", which is no game, takes
+// those lines only.
 //
 // The files only add to the command line: an option the command line names is never taken from
 // a file; otherwise the working directory's file comes before the user's, and within a file the
@@ -43,8 +45,8 @@ std::string load_settings_file(const std::string &path, bool &found, std::string
 
 // Parses the text of a settings file called `name` in messages: what it sets for `game`, in the
 // order of option_words. Returns "" or one line naming the file, the line number and the
-// problem: a line that is not a known option, a bad value, a malformed section header, or an
-// option given twice in one section (or twice before any section) with different values.
+// problem: a line that is not a known option, a bad value, a malformed section header, a section
+// that names no game of the catalogue, or an option given twice in one section (or twice before any section) with different values.
 std::string parse_settings(std::string_view text, const std::string &name, std::string_view game,
                            std::vector<Setting> &settings);
 

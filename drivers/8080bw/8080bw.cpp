@@ -19,6 +19,7 @@
 #include "host/clock.h"
 #include "host/ending.h"
 #include "host/files.h"
+#include "host/framelog.h"
 #include "host/msdos.h"
 #include "host/options.h"
 #include "host/samples.h"
@@ -641,8 +642,7 @@ uint16_t interrupt_invaders()
         canvas_present_due();  // at real speed the frame clock presents at vertical blank
     if (IType.load() == 1)
         return 0x0008;
-    if (host_options.frame_log)
-        fprintf(host_options.frame_log, "%lld\n", static_cast<long long>(clock_now() / 1000));
+    log_frame(clock_now() / 1000);
     if (!host_options.realspeed)
         sound_frame();  // at real speed the frame clock makes the sound at vertical blank
     return 0x0010;

@@ -180,12 +180,18 @@ TEST_F(BoardProgram, F12WritesASnapshotOfThePicture)
 {
     auto k = start();
     wait_screen(*k, [](const Image &i) { return bit_display(i, kPort1) == 0x81; });
-    k->hold_key("F12");
+    // Held for a second: one snapshot. Pressed again: the next.
+    k->hold_key("F12", 1000);
     for (int i = 0; i < 100 && !dir.exists("snap0000.bmp"); i++)
         sleep_ms(50);
     sleep_ms(300);  // let the file be written out
+    EXPECT_EQ(dir.list("snap"), std::vector<std::string>{"snap0000.bmp"});
+    k->hold_key("F12");
+    for (int i = 0; i < 100 && !dir.exists("snap0001.bmp"); i++)
+        sleep_ms(50);
+    sleep_ms(300);
     quit(*k);
-    // Holding the key may have written several files; the first is checked.
+    EXPECT_EQ(dir.list("snap"), (std::vector<std::string>{"snap0000.bmp", "snap0001.bmp"}));
     ASSERT_TRUE(dir.exists("snap0000.bmp"));
     Image snap = load_image(dir.path() + "/snap0000.bmp");
     expect_static_picture(snap);
@@ -242,6 +248,35 @@ TEST_F(BoardProgram, PFreezesThePictureUntilAnotherKey)
     expect_static_picture(resumed);
     const int frozen = bit_display(resumed, kRst1);
     EXPECT_NE(bit_display(wait_screen(*k, [&](const Image &i) { return bit_display(i, kRst1) != frozen; }), kRst1), frozen);
+    quit(*k);
+}
+
+// The key that ends a pause only resumes: held on, F12 takes no snapshot, F5 saves nothing and
+// Escape does not quit; pressed anew, each acts.
+TEST_F(BoardProgram, TheKeyThatEndsAPauseOnlyResumes)
+{
+    auto k = start();
+    wait_screen(*k, [](const Image &i) { return bit_display(i, kPort1) == 0x81; });
+    for (const char *resume : {"F12", "F5", "Escape"}) {
+        SCOPED_TRACE(resume);
+        k->hold_key("p");
+        Image paused = wait_screen(*k, [](const Image &i) { return paused_pixels(i) > 40; });
+        ASSERT_GT(paused_pixels(paused), 40);
+        k->hold_key(resume, 600);
+        Image resumed = wait_screen(*k, [](const Image &i) { return paused_pixels(i) == 0; });
+        EXPECT_EQ(paused_pixels(resumed), 0);
+        const int rst1 = bit_display(resumed, kRst1);
+        EXPECT_NE(bit_display(wait_screen(*k, [&](const Image &i) { return bit_display(i, kRst1) != rst1; }), kRst1),
+                  rst1);
+        ASSERT_TRUE(k->running());
+        EXPECT_TRUE(dir.list("snap").empty());
+        EXPECT_FALSE(dir.exists("kavrel.sav"));
+    }
+    EXPECT_EQ(k->output(), "");
+    k->hold_key("F12");
+    for (int i = 0; i < 100 && !dir.exists("snap0000.bmp"); i++)
+        sleep_ms(50);
+    EXPECT_EQ(dir.list("snap"), std::vector<std::string>{"snap0000.bmp"});
     quit(*k);
 }
 
@@ -318,7 +353,7 @@ private:
 };
 
 // A snapshot that cannot be written, on a full disk and on a read-only one, leaves no file at
-// all, cut or empty; holding F12 says why in one line at most once a second, and the game goes on.
+// all, cut or empty; it says why in one line, and the game goes on.
 TEST_F(BoardProgram, FailingSnapshotsLeaveNoFileAndSayWhy)
 {
     if (geteuid() != 0)
@@ -340,9 +375,10 @@ TEST_F(BoardProgram, FailingSnapshotsLeaveNoFileAndSayWhy)
         k.hold_key("F12", 1500);
         for (int i = 0; i < 100 && k.output().size() == before; i++)
             sleep_ms(50);
+        sleep_ms(300);
+        // Held for a second and a half: one snapshot tried, one line.
         const std::string said = k.output().substr(before);
-        // Held for a second and a half: the line at once and perhaps once more a second later.
-        EXPECT_TRUE(said == line || said == line + line) << said;
+        EXPECT_EQ(said, line);
         lines += said;
         EXPECT_TRUE(small.dir.list("snap").empty()) << small.dir.list("snap").front();
         const int rst1 = bit_display(k.screenshot(), kRst1);

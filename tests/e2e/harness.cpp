@@ -445,6 +445,8 @@ void hold_key_in(const XServer &x, const std::string &window, const std::string 
 
 int paused_pixels(const Image &img, int scale)
 {
+    if (img.width < 152 * scale || img.height < 116 * scale)
+        return -1;  // no picture at all (a failed screenshot)
     const Rgb white{255, 255, 255};
     int n = 0;
     for (int y = 108 * scale; y < 116 * scale; y++)

@@ -101,7 +101,7 @@ void key_down_in(const XServer &x, const std::string &window, const std::string 
 void hold_key_in(const XServer &x, const std::string &window, const std::string &keysym, int ms = 200);
 
 // Pixels of the word "Paused" that the pause writes (white, 8-pixel font, centred on x 128,
-// top at y 108), in a picture at the given scale.
+// top at y 108), in a picture at the given scale; -1 for an image too small to hold them.
 int paused_pixels(const Image &img, int scale = 1);
 
 struct Exit {

@@ -33,6 +33,16 @@ struct Places {
     }
 };
 
+// "pong", 130 words that mean nothing, then `options`.
+std::vector<std::string> after_130_words(const std::vector<std::string> &options)
+{
+    std::vector<std::string> args = {"pong"};
+    for (int i = 0; i < 130; i++)
+        args.push_back(std::to_string(i) + "w");
+    args.insert(args.end(), options.begin(), options.end());
+    return args;
+}
+
 TEST(Settings, TheWindowsScaleComesFromTheCommandLineThenTheWorkingDirectorysFileThenTheUsers)
 {
     XServer x{1024, 1024};
@@ -53,6 +63,8 @@ TEST(Settings, TheWindowsScaleComesFromTheCommandLineThenTheWorkingDirectorysFil
         {"-noini", "scale 2\n", "scale 3\n", {"pong", "-noini"}, 256},
         {"the game's section", "scale 1\n[pong]\nscale 2\n", "", {"pong"}, 512},
         {"another game's section", "[invaders]\nscale 2\n", "", {"pong"}, 256},
+        {"an option after 130 words", "", "", after_130_words({"-scale", "2"}), 512},
+        {"a file's option after 130 words", "", "scale 3\n", after_130_words({}), 768},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -132,6 +144,9 @@ TEST(Settings, ABadFileEndsTheStartWithItsLineBeforeAnyWindowUnlessNoini)
         {"a flag with a value", "", "sound on\n", "%u:1: sound takes no value.\r\n"},
         {"a value given twice", "", "scale 2\nscale 3\n",
          "%u:2: scale is given twice with different values: 2 (line 1) and 3 (line 2).\r\n"},
+        {"a section that names no game", "[SeaWolf]\nboard\n", "",
+         "kavrel.ini:1: [SeaWolf] is not a game of the catalogue.\r\n"},
+        {"a section for -list", "", "scale 2\n[-list]\nboard\n", "%u:2: [-list] is not a game of the catalogue.\r\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

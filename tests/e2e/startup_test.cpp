@@ -1,5 +1,14 @@
 // The command line, the lookup's failure paths and the exits, byte for byte.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <vector>
 
 #include "harness.h"
 #include "texts.h"
@@ -78,6 +87,83 @@ TEST(Startup, UnknownGamesAreNotSupported)
             args.push_back("invaders");
         expect_exit(run(dir, args, &x), 99, kBanner + "Game not supported\r\n");
     }
+}
+
+// Takes every client slot of an X server: plain connections that never finish their setup,
+// until the server turns new clients away, as a busy server does.
+class FullServer {
+public:
+    explicit FullServer(const XServer &x)
+    {
+        std::string path = x.display().substr(1);  // ":N"
+        path.insert(0, "/tmp/.X11-unix/X");
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        memcpy(address.sun_path + 1, path.data(), path.size());  // the abstract socket
+        const socklen_t length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + path.size());
+        while (sockets_.size() < 2000 && !full(x)) {
+            for (int i = 0; i < 64; i++) {
+                const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+                if (connect(fd, reinterpret_cast<sockaddr *>(&address), length) != 0) {
+                    close(fd);
+                    break;
+                }
+                sockets_.push_back(fd);
+            }
+            sleep_ms(100);  // for the server to take them
+        }
+    }
+    ~FullServer() { release(); }
+    bool filled(const XServer &x) const { return full(x); }
+    void release()
+    {
+        for (int fd : sockets_)
+            close(fd);
+        sockets_.clear();
+    }
+
+private:
+    static bool full(const XServer &x)
+    {
+        return capture("xdpyinfo -display " + x.display() + " 2>&1 >/dev/null").find("Maximum number of clients") !=
+               std::string::npos;
+    }
+    std::vector<int> sockets_;
+};
+
+// A display that is there but turns clients away for a moment is tried again, for about two
+// seconds; one that stays so is named busy, not missing.
+TEST(Startup, ABusyDisplayIsTriedAgainForAWhile)
+{
+    XServer x;
+    WorkDir dir;
+    {
+        FullServer full(x);
+        ASSERT_TRUE(full.filled(x));
+        Kavrel k(dir, {"pong", "-noini"}, &x);
+        sleep_ms(700);
+        EXPECT_TRUE(k.running()) << k.output() << k.errors();
+        full.release();
+        EXPECT_TRUE(k.wait_window()) << k.output() << k.errors();
+        EXPECT_EQ(k.output(), "");
+        EXPECT_NE(k.errors().find("Maximum number of clients reached"), std::string::npos);  // Xlib's own line
+    }
+    FullServer full(x);
+    ASSERT_TRUE(full.filled(x));
+    const auto start = std::chrono::steady_clock::now();
+    expect_exit(run(dir, {"pong", "-noini"}, &x), 99,
+                "Unable to open the game window: the X display is busy (it turned the connection away for 2 "
+                "seconds).\r\n");
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_GT(took, std::chrono::milliseconds(1900));
+    EXPECT_LT(took, std::chrono::seconds(6));
+    full.release();
+    // No server at all: given up at once, as before.
+    char nowhere[16];  // a display no server has
+    snprintf(nowhere, sizeof nowhere, ":%d", 9000 + getpid() % 900);
+    const auto again = std::chrono::steady_clock::now();
+    expect_exit(run(dir, {"pong", "-noini"}, nullptr, 15000, nowhere), 99, kNoWindow);
+    EXPECT_LT(std::chrono::steady_clock::now() - again, std::chrono::milliseconds(1500));
 }
 
 TEST(Startup, MissingRomFilesFailTheDriver)

@@ -247,7 +247,7 @@ TEST_F(FileLookup, GivingUpStopsAnArchiveAtItsNextRead)
     }
 }
 
-TEST(NameForMessage, ControlCharactersEscapedAndLongNamesCut)
+TEST(NameForMessage, ControlAndInvisibleCharactersEscapedAndLongNamesCut)
 {
     struct Case {
         std::string name, shown;
@@ -261,6 +261,22 @@ TEST(NameForMessage, ControlCharactersEscapedAndLongNamesCut)
         {"\x1b[2Jclear", "\\x1b[2Jclear"},
         {"del\x7f", "del\\x7f"},
         {"\xc2\x9b" "31m", "\\u009b31m"},  // the C1 control CSI in UTF-8
+        // Invisible characters and those that turn the direction of the text: a second byte order
+        // mark, the zero-width and direction marks, the line and paragraph separators, the
+        // embeddings and overrides, the isolates.
+        {"\xef\xbb\xbfscale", "\\ufeffscale"},
+        {"a\xe2\x80\x8b" "b\xe2\x80\x8c" "c\xe2\x80\x8d" "d\xe2\x80\x8e" "e\xe2\x80\x8f" "f",
+         "a\\u200bb\\u200cc\\u200dd\\u200ee\\u200ff"},
+        {"line\xe2\x80\xa8" "para\xe2\x80\xa9", "line\\u2028para\\u2029"},
+        {"\xe2\x80\xaa\xe2\x80\xab\xe2\x80\xac\xe2\x80\xad\xe2\x80\xae" "gnp.eman",
+         "\\u202a\\u202b\\u202c\\u202d\\u202e" "gnp.eman"},
+        {"\xe2\x81\xa6\xe2\x81\xa7\xe2\x81\xa8\xe2\x81\xa9", "\\u2066\\u2067\\u2068\\u2069"},
+        // Their neighbours stay as they are: a hyphen, a dash, a narrow no-break space, the word
+        // joiner, U+206A.
+        {"\xe2\x80\x90\xe2\x80\x94\xe2\x80\xaf\xe2\x81\xa0\xe2\x81\xaa",
+         "\xe2\x80\x90\xe2\x80\x94\xe2\x80\xaf\xe2\x81\xa0\xe2\x81\xaa"},
+        {std::string(194, 'z') + "\xe2\x80\xae", std::string(194, 'z') + "\\u202e"},
+        {std::string(195, 'z') + "\xe2\x80\xae", std::string(195, 'z') + "..."},
         {"caf\xc3\xa9 \xe2\x80\x94 \xf0\x9f\x91\xbe", "caf\xc3\xa9 \xe2\x80\x94 \xf0\x9f\x91\xbe"},
         {"latin1 caf\xe9", "latin1 caf\\xe9"},
         {"cut \xe2\x80", "cut \\xe2\\x80"},

@@ -17,6 +17,16 @@ void clear_marks()
         m = 0;
 }
 
+// A command line of a game and 130 words of no meaning, then `options`.
+std::vector<std::string> long_line(const std::vector<std::string> &options)
+{
+    std::vector<std::string> words = {"kavrel", "invaders"};
+    for (int i = 0; i < 130; i++)
+        words.push_back(std::to_string(i) + "w");
+    words.insert(words.end(), options.begin(), options.end());
+    return words;
+}
+
 // read_host_options on a fresh command line, and what it printed.
 bool read_options(const std::vector<std::string> &words, std::string &printed)
 {
@@ -43,19 +53,38 @@ TEST(FindOption, PlainModeReturnsFirstPositionAndMarksIt)
     EXPECT_EQ(FindOption("kavrel", 0, 0, 0, a.argc(), a.v()), 0);
 }
 
-TEST(FindOption, OnlyPositionsUpTo127AreSearched)
+// Every word of the command line counts, however long it is.
+TEST(FindOption, EveryPositionIsSearchedAndMarked)
 {
     clear_marks();
-    std::vector<std::string> w(200, "x");
+    std::vector<std::string> w(300, "x");
     w[0] = "kavrel";
     w[127] = "-a";
     w[128] = "-b";
     w[150] = "-b";
+    w[250] = "-n";
+    w[251] = "1f";
+    w[299] = "-last";
     Args a(w);
     EXPECT_EQ(FindOption("-a", 0, 0, 0, a.argc(), a.v()), 127);
-    EXPECT_EQ(FindOption("-b", 0, 0, 0, a.argc(), a.v()), 0);
-    // Position 127 has no value after it inside the searched range.
-    EXPECT_EQ(FindOption("-a", 1, 0, 0, a.argc(), a.v()), 0);
+    EXPECT_EQ(FindOption("-b", 0, 0, 0, a.argc(), a.v()), 128);
+    EXPECT_EQ(FindOption("-last", 0, 0, 0, a.argc(), a.v()), 299);
+    EXPECT_EQ(t[299], 1);
+    EXPECT_EQ(FindOption("-b", 0, 0, 0, a.argc(), a.v()), 128);  // the first of two
+    EXPECT_EQ(t[150], 0);
+    EXPECT_EQ(FindOption("-n", 1, 1, 0, a.argc(), a.v()), 31);
+    EXPECT_EQ(t[250], 1);
+    EXPECT_EQ(t[251], 1);
+    EXPECT_EQ(FindOption("-a", 1, 0, 0, a.argc(), a.v()), 0);  // "-b" after it reads as 0
+    EXPECT_EQ(FindOption("-last", 1, 0, 0, a.argc(), a.v()), 0);  // nothing after it
+    // next_free passes over every marked position, those far out too.
+    for (int i = 1; i < a.argc(); i++)
+        t[i] = 1;
+    t[260] = 0;
+    EXPECT_EQ(FindOption(nullptr, 0, 0, 1, a.argc(), a.v()), 260);
+    t[260] = 1;
+    EXPECT_EQ(FindOption(nullptr, 0, 0, 1, a.argc(), a.v()), 0);
+    clear_marks();
 }
 
 TEST(FindOption, ValueModeConvertsHexAndDecimalAndMarksBothPositions)
@@ -126,8 +155,15 @@ TEST(HostOptions, ReadFromAnywhereOnTheCommandLineAndBadValuesRefused)
         {{"kavrel", "invaders", "-scale"}, false, 1, false, kBadScale},
         {{"kavrel", "invaders", "-framelog"}, false, 1, false,
          "-framelog needs the name of a file to write.\r\n"},
-        {{"kavrel", "invaders", "-framelog", "/nonexistent/frames.log"}, false, 1, false,
-         "Unable to write the frame log '/nonexistent/frames.log'.\r\n"},
+        // The frame log is only named here; it is opened once the game runs (host/framelog.h).
+        {{"kavrel", "invaders", "-framelog", "/nonexistent/frames.log"}, true, 1, false, ""},
+        // Options after word 127 count like any others.
+        {long_line({"-scale", "3"}), true, 3, false, ""},
+        {long_line({"-realspeed"}), true, 1, true, ""},
+        {long_line({"-scale", "99"}), false, 1, false, kBadScale},
+        {long_line({"-scale"}), false, 1, false, kBadScale},
+        {long_line({"-scale", "2", "-scale", "3"}), false, 1, false,
+         "-scale is given twice with different values: 2 and 3.\r\n"},
     };
     for (const Case &c : cases) {
         std::string printed;
@@ -147,13 +183,13 @@ TEST(HostOptions, ReadFromAnywhereOnTheCommandLineAndBadValuesRefused)
 // Every option once, or again with the same value; a value that is itself an option is no value.
 TEST(HostOptions, OptionsGivenTwiceDifferentlyOrWithoutTheirValueAreRefused)
 {
-    TempDir dir(true);  // frame logs are written here
+    TempDir dir(true);  // where a frame log would be written
     const std::string kBadScale = "The scale must be a whole number from 1 to 8, as in -scale 3.\r\n";
     struct Case {
         std::vector<std::string> words;
         std::string printed;  // empty: accepted
         HostOptions expected;
-        const char *frame_log;  // the file written, if any
+        std::string frame_log;  // the frame log's name
     };
     const auto with = [](auto field, auto value) {
         HostOptions o;
@@ -161,41 +197,41 @@ TEST(HostOptions, OptionsGivenTwiceDifferentlyOrWithoutTheirValueAreRefused)
         return o;
     };
     const Case cases[] = {
-        {{"kavrel", "g", "-scale", "3", "-scale", "9"}, kBadScale, {}, nullptr},
-        {{"kavrel", "g", "-scale", "9", "-scale", "3"}, kBadScale, {}, nullptr},
+        {{"kavrel", "g", "-scale", "3", "-scale", "9"}, kBadScale, HostOptions{}, ""},
+        {{"kavrel", "g", "-scale", "9", "-scale", "3"}, kBadScale, HostOptions{}, ""},
         {{"kavrel", "g", "-scale", "3", "-scale", "4"}, "-scale is given twice with different values: 3 and 4.\r\n",
-         {}, nullptr},
-        {{"kavrel", "g", "-scale", "3", "-sound", "-scale", "3"}, "", with(&HostOptions::scale, 3), nullptr},
+         HostOptions{}, ""},
+        {{"kavrel", "g", "-scale", "3", "-sound", "-scale", "3"}, "", with(&HostOptions::scale, 3), ""},
         {{"kavrel", "g", "-framelog", "-scale", "3"},
-         "-framelog needs the name of a file to write, not the option '-scale'.\r\n", {}, nullptr},
+         "-framelog needs the name of a file to write, not the option '-scale'.\r\n", HostOptions{}, ""},
         {{"kavrel", "g", "-framelog", "-"}, "-framelog needs the name of a file to write, not the option '-'.\r\n",
-         {}, nullptr},
+         HostOptions{}, ""},
         {{"kavrel", "g", "-framelog", "a.log", "-framelog", "b.log"},
-         "-framelog is given twice with different values: a.log and b.log.\r\n", {}, nullptr},
+         "-framelog is given twice with different values: a.log and b.log.\r\n", HostOptions{}, ""},
         {{"kavrel", "g", "-framelog", "a\nb", "-framelog", "b.log"},
-         "-framelog is given twice with different values: a\\nb and b.log.\r\n", {}, nullptr},
+         "-framelog is given twice with different values: a\\nb and b.log.\r\n", HostOptions{}, ""},
         // Nothing is written when another option is refused.
-        {{"kavrel", "g", "-framelog", "c.log", "-scale", "0"}, kBadScale, {}, nullptr},
-        {{"kavrel", "g", "-framelog", "./-d.log", "-framelog", "./-d.log"}, "", {}, "-d.log"},
-        {{"kavrel", "g", "-board"}, "", with(&HostOptions::board, true), nullptr},
+        {{"kavrel", "g", "-framelog", "c.log", "-scale", "0"}, kBadScale, HostOptions{}, ""},
+        {{"kavrel", "g", "-framelog", "./-d.log", "-framelog", "./-d.log"}, "", HostOptions{}, "./-d.log"},
+        {{"kavrel", "g", "-board"}, "", with(&HostOptions::board, true), ""},
         // The sound file's name is kept; only a game that starts writes it.
         {{"kavrel", "g", "-wavwrite", "s.wav", "-wavwrite", "s.wav"}, "", with(&HostOptions::wav_path, std::string("s.wav")),
-         nullptr},
-        {{"kavrel", "g", "-wavwrite"}, "-wavwrite needs the name of a file to write.\r\n", {}, nullptr},
+         ""},
+        {{"kavrel", "g", "-wavwrite"}, "-wavwrite needs the name of a file to write.\r\n", HostOptions{}, ""},
         {{"kavrel", "g", "-wavwrite", "-sound"},
-         "-wavwrite needs the name of a file to write, not the option '-sound'.\r\n", {}, nullptr},
+         "-wavwrite needs the name of a file to write, not the option '-sound'.\r\n", HostOptions{}, ""},
         {{"kavrel", "g", "-wavwrite", "a.wav", "-wavwrite", "b.wav"},
-         "-wavwrite is given twice with different values: a.wav and b.wav.\r\n", {}, nullptr},
-        {{"kavrel", "g", "-joy_coin", "32"}, "", with(&HostOptions::joy_coin, 32), nullptr},
-        {{"kavrel", "g", "-joy_start", "1", "-joy_start", "1"}, "", with(&HostOptions::joy_start, 1), nullptr},
+         "-wavwrite is given twice with different values: a.wav and b.wav.\r\n", HostOptions{}, ""},
+        {{"kavrel", "g", "-joy_coin", "32"}, "", with(&HostOptions::joy_coin, 32), ""},
+        {{"kavrel", "g", "-joy_start", "1", "-joy_start", "1"}, "", with(&HostOptions::joy_start, 1), ""},
         {{"kavrel", "g", "-joy_start", "33"},
-         "The joystick's start button must be a whole number from 1 to 32, as in -joy_start 3.\r\n", {}, nullptr},
+         "The joystick's start button must be a whole number from 1 to 32, as in -joy_start 3.\r\n", HostOptions{}, ""},
         {{"kavrel", "g", "-joy_coin", "-board"},
-         "The joystick's coin button must be a whole number from 1 to 32, as in -joy_coin 2.\r\n", {}, nullptr},
+         "The joystick's coin button must be a whole number from 1 to 32, as in -joy_coin 2.\r\n", HostOptions{}, ""},
         {{"kavrel", "g", "-joy_coin", "1", "-joy_coin", "01"},
-         "The joystick's coin button must be a whole number from 1 to 32, as in -joy_coin 2.\r\n", {}, nullptr},
+         "The joystick's coin button must be a whole number from 1 to 32, as in -joy_coin 2.\r\n", HostOptions{}, ""},
         {{"kavrel", "g", "-joy_coin"},
-         "The joystick's coin button must be a whole number from 1 to 32, as in -joy_coin 2.\r\n", {}, nullptr},
+         "The joystick's coin button must be a whole number from 1 to 32, as in -joy_coin 2.\r\n", HostOptions{}, ""},
     };
     for (const Case &c : cases) {
         std::string printed;
@@ -213,18 +249,11 @@ TEST(HostOptions, OptionsGivenTwiceDifferentlyOrWithoutTheirValueAreRefused)
             EXPECT_EQ(host_options.joy_coin, c.expected.joy_coin);
             EXPECT_EQ(host_options.joy_start, c.expected.joy_start);
             EXPECT_EQ(host_options.wav_path, c.expected.wav_path);
-            EXPECT_EQ(host_options.frame_log != nullptr, c.frame_log != nullptr);
+            EXPECT_EQ(host_options.frame_log, c.frame_log);
         }
-        if (host_options.frame_log)
-            fclose(host_options.frame_log);
         host_options = HostOptions{};
-        // The only file in the directory is the log of an accepted start.
-        std::vector<std::string> files;
-        for (const auto &e : std::filesystem::directory_iterator(dir.path()))
-            files.push_back(e.path().filename().string());
-        EXPECT_EQ(files, c.frame_log ? std::vector<std::string>{c.frame_log} : std::vector<std::string>{});
-        for (const std::string &f : files)
-            std::filesystem::remove(dir.path() + "/" + f);
+        // Reading the options writes no file: the frame log is opened once the game runs.
+        EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
     }
     clear_marks();
 }

@@ -1,8 +1,11 @@
 // "kavrel -list": what each game's line says about the ROM images under roms/.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -94,6 +97,55 @@ TEST(Listing, EachGamesLineSaysWhatItsRomSetAllows)
     dir.write("roms/sitv/tv04.m1", "x");
     KeptFiles again("roms");
     EXPECT_EQ(listing_line(row("sisv"), again, false), "ready");
+}
+
+// A game's folder that cannot be read is said to be so, on its first file, as an unreadable file
+// is; what can still be found (an exact name in a folder that can be searched but not listed,
+// the game's archive) is found.
+TEST(Listing, AnUnreadableGameFolderIsUnreadableNotMissing)
+{
+    TempDir dir(true);
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);  // for nobody, when the test runs as root
+    write_set(dir, "lrescue");
+    write_set(dir, "invaders");
+    write_set(dir, "sicv");
+    write_set(dir, "sitv", {"sitv/tv02.rp1"});
+    dir.write("roms/sicv/CV17.BIN", "x");  // in another letter case than its list says
+    std::filesystem::remove(dir.path() + "/roms/sicv/Cv17.bin");
+    write_zip(dir.path() + "/roms/galxwars.zip", members("galxwars"));
+    write_set(dir, "galxwars");
+
+    struct Case {
+        const char *folder;
+        mode_t mode;
+        const char *game;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"lrescue", 0000, "lrescue", "missing 6 of 6: lrescue/lrescue.1 (unreadable)"},
+        {"lrescue", 0111, "lrescue", "ready"},  // searched, not listed: every exact name found
+        {"invaders", 0000, "invaders", "missing 4 of 4: invaders/invaders.h (unreadable)"},
+        {"invaders", 0000, "sitv", "missing 3 of 5: invaders/invaders.h (unreadable)"},
+        {"sitv", 0000, "sitv", "missing 3 of 5: sitv/tv02.rp1 (unreadable)"},
+        // A name in another letter case is found only by listing the folder.
+        {"sicv", 0111, "sicv", "missing 1 of 6: sicv/Cv17.bin (unreadable)"},
+        {"sicv", 0555, "sicv", "ready"},
+        {"galxwars", 0000, "galxwars", "ready"},  // from its archive
+        {"lrescue", 0755, "lrescue", "ready"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.folder << " " << std::oct << c.mode << " " << c.game);
+        const std::string folder = dir.path() + "/roms/" + c.folder;
+        ASSERT_EQ(chmod(folder.c_str(), c.mode), 0);
+        const std::optional<std::string> line = as_unprivileged_user([&c] {
+            KeptFiles roms("roms");
+            return listing_line(row(c.game), roms, false);
+        });
+        chmod(folder.c_str(), 0755);
+        if (!line)
+            GTEST_SKIP() << "root could not run the listing as the user nobody";
+        EXPECT_EQ(*line, c.line);
+    }
 }
 
 TEST(Listing, ReadsNoImage)

@@ -5,10 +5,13 @@
 #include <X11/Xlib.h>
 #include <allegro.h>
 #include <xalleg.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -85,6 +88,116 @@ TEST(SaveFile, LeftOversOfItsKindWhoseProcessIsGoneAreRemoved)
     ASSERT_EQ(save_whole_file(notes, "note.txt", "newest", 6), 0);
     EXPECT_FALSE(dir.exists(later));
     EXPECT_EQ(dir.read("note.txt"), "newest");
+}
+
+bool is_numbered_note(std::string_view name)
+{
+    return name.size() > 8 && name.substr(0, 4) == "note" && name.substr(name.size() - 4) == ".txt";
+}
+
+std::string numbered_note(int n)
+{
+    return "note" + std::to_string(n) + ".txt";
+}
+
+// A numbered file takes the first free number and replaces no file: a name that another process
+// takes between the look and the claim, or that a dangling link holds, is passed over, on a file
+// system with hard links and on one without (where a rename that replaces nothing claims it).
+TEST(SaveFile, ANewFileTakesTheFirstFreeNumberAndReplacesNone)
+{
+    static const char *taken_meanwhile = nullptr;  // made by "another process" at the claim
+    static int link_error = 0;                     // 0: the file system has hard links
+    struct Case {
+        const char *what;
+        std::vector<std::string> present;
+        const char *meanwhile;
+        int link_error;
+        std::string taken;
+    };
+    const Case cases[] = {
+        {"none yet", {}, nullptr, 0, "note0.txt"},
+        {"the gap first", {"note0.txt", "note2.txt"}, nullptr, 0, "note1.txt"},
+        {"after the last", {"note0.txt", "note1.txt"}, nullptr, 0, "note2.txt"},
+        {"taken meanwhile", {"note0.txt"}, "note1.txt", 0, "note2.txt"},
+        {"without hard links", {"note0.txt"}, nullptr, EPERM, "note1.txt"},
+        {"without hard links, taken meanwhile", {}, "note0.txt", EPERM, "note1.txt"},
+        {"links not supported", {}, "note0.txt", EOPNOTSUPP, "note1.txt"},
+        {"a dangling link", {"@note0.txt"}, nullptr, 0, "note1.txt"},
+    };
+    const FileIo saved = file_io;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir(true);
+        for (const std::string &p : c.present) {
+            if (p[0] == '@')
+                ASSERT_EQ(symlink("nowhere", p.c_str() + 1), 0);
+            else
+                dir.write(p, "older " + p);
+        }
+        taken_meanwhile = c.meanwhile;
+        link_error = c.link_error;
+        file_io.link = [](const char *existing, const char *new_name) {
+            if (taken_meanwhile && std::string_view(new_name) == taken_meanwhile) {
+                const int fd = open(taken_meanwhile, O_WRONLY | O_CREAT | O_EXCL, 0644);
+                if (fd < 0 || write(fd, "theirs", 6) != 6)
+                    abort();
+                close(fd);
+            }
+            if (link_error) {
+                errno = link_error;
+                return -1;
+            }
+            return link(existing, new_name);
+        };
+        SaveKind notes{is_numbered_note};
+        std::string name;
+        EXPECT_EQ(save_new_file(notes, numbered_note, "new", 3, name), 0);
+        file_io = saved;
+        EXPECT_EQ(name, c.taken);
+        EXPECT_EQ(dir.read(c.taken), "new");
+        for (const std::string &p : c.present) {
+            if (p[0] != '@') {
+                EXPECT_EQ(dir.read(p), "older " + p);
+            }
+        }
+        if (c.meanwhile) {
+            EXPECT_EQ(dir.read(c.meanwhile), "theirs");
+        }
+        std::vector<std::string> expected = {c.taken};
+        for (const std::string &p : c.present)
+            expected.push_back(p[0] == '@' ? p.substr(1) : p);
+        if (c.meanwhile)
+            expected.push_back(c.meanwhile);
+        std::vector<std::string> names = listing();
+        std::sort(names.begin(), names.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(names, expected);  // nothing else, no new file left beside
+    }
+}
+
+// A numbered file that cannot be written leaves nothing and names the number it tried.
+TEST(SaveFile, ANewFileThatFailsLeavesNothing)
+{
+    TempDir dir(true);
+    dir.write("note0.txt", "older");
+    const FileIo saved = file_io;
+    file_io.write = [](int, const void *, size_t) -> ssize_t {
+        errno = EIO;
+        return -1;
+    };
+    SaveKind notes{is_numbered_note};
+    std::string name;
+    EXPECT_EQ(save_new_file(notes, numbered_note, "new", 3, name), EIO);
+    EXPECT_EQ(name, "note1.txt");
+    file_io = saved;
+    file_io.link = [](const char *, const char *) {
+        errno = EXDEV;
+        return -1;
+    };
+    EXPECT_EQ(save_new_file(notes, numbered_note, "new", 3, name), EXDEV);
+    file_io = saved;
+    EXPECT_EQ(listing(), std::vector<std::string>{"note0.txt"});
+    EXPECT_EQ(dir.read("note0.txt"), "older");
 }
 
 // The display lost or the window destroyed while a save is half written: the program ends at

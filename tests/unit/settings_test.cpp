@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/msdos.h"
+#include "host/options.h"
 #include "host/settings.h"
 #include "support.h"
 
@@ -64,7 +65,7 @@ TEST(Settings, AFileSetsOptionsForEveryGameAndItsGamesSectionComesFirst)
          {{"sound", ""}, {"realspeed", ""}, {"scale", "3"}}},
         {"another game's section is left out", "scale 2\n[seawolf]\nscale 3\nboard\n", "invaders",
          {{"scale", "2"}}},
-        {"section names match in their letter case; blanks inside the brackets do not count", "[Invaders]\nscale 3\n[invaders ]\nsound\n", "invaders", {{"sound", ""}}},
+        {"blanks inside the brackets do not count", "[invaders ]\nsound\n", "invaders", {{"sound", ""}}},
         {"a section before the lines outside it still wins", "[pong]\nscale 4\n", "pong", {{"scale", "4"}}},
         {"a section given twice is one section", "[pong]\nscale 4\n[hockeytv]\nsound\n[pong]\nrealspeed\n", "pong",
          {{"realspeed", ""}, {"scale", "4"}}},
@@ -126,6 +127,8 @@ TEST(Settings, EveryProblemNamesTheFileAndTheLine)
         {"[a]b]\n", "g", "kavrel.ini:1: a section starts with a game's name in brackets, as in [invaders], not '[a]b]'."},
         {"scale 2\r\nfoo\r\n", "g", "kavrel.ini:2: unknown option 'foo'."},
         {"\xEF\xBB\xBF\nfoo\n", "g", "kavrel.ini:2: unknown option 'foo'."},
+        // Only the first byte order mark is the file's; a second is part of the word, and shown.
+        {"\xEF\xBB\xBF\xEF\xBB\xBFscale 2\n", "g", "kavrel.ini:1: unknown option '\\ufeffscale'."},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
@@ -135,6 +138,40 @@ TEST(Settings, EveryProblemNamesTheFileAndTheLine)
     // The file's name as messages show it: control characters escaped.
     S got;
     EXPECT_EQ(parse_settings("x\n", "/home/a\nb/kavrel.ini", "g", got), "/home/a\\nb/kavrel.ini:1: unknown option 'x'.");
+}
+
+// A section names a game exactly as the lookup finds it; any other name would never apply (or,
+// as [-list], apply to what is no game), so it is refused like any bad line.
+TEST(Settings, ASectionMustNameAGameOfTheCatalogue)
+{
+    struct Case {
+        std::string text;
+        std::string message;  // empty: accepted
+    };
+    const Case cases[] = {
+        {"[invaders]\n", ""},
+        {"[seawolf]\nboard\n", ""},
+        {"[pong]\n[hockeytv]\n[pongdbls]\n", ""},
+        {"[280zzzap]\n", ""},
+        {"[ lrescue ]\n", ""},
+        {"[SeaWolf]\n", "kavrel.ini:1: [SeaWolf] is not a game of the catalogue."},
+        {"[INVADERS]\n", "kavrel.ini:1: [INVADERS] is not a game of the catalogue."},
+        {"[invader]\n", "kavrel.ini:1: [invader] is not a game of the catalogue."},
+        {"[invadersx]\n", "kavrel.ini:1: [invadersx] is not a game of the catalogue."},
+        {"[nosuchgame]\n", "kavrel.ini:1: [nosuchgame] is not a game of the catalogue."},
+        {"[../x]\n", "kavrel.ini:1: [../x] is not a game of the catalogue."},
+        {"[-list]\nscale 2\n", "kavrel.ini:1: [-list] is not a game of the catalogue."},
+        {"[-sound]\n", "kavrel.ini:1: [-sound] is not a game of the catalogue."},
+        {"scale 2\n\n[pong]\nsound\n[Pong]\n", "kavrel.ini:5: [Pong] is not a game of the catalogue."},
+        {"[\xEF\xBB\xBFpong]\n", "kavrel.ini:1: [\\ufeffpong] is not a game of the catalogue."},
+        {"[pong\x1b[2J]\n",
+         "kavrel.ini:1: a section starts with a game's name in brackets, as in [invaders], not '[pong\\x1b[2J]'."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        S got;
+        EXPECT_EQ(parse_settings(c.text, "kavrel.ini", "invaders", got), c.message);
+    }
 }
 
 TEST(Settings, TheCommandLineComesFirstThenEachFileInTurn)
@@ -273,6 +310,46 @@ TEST_F(ReadSettings, BothFilesTheirSectionsAndTheCommandLine)
     EXPECT_EQ(read({"kavrel", "hockeytv"}, nullptr, home.path().c_str()), "kavrel hockeytv -sound -scale 2");
     // No place for a user's file at all: the working directory's file alone.
     EXPECT_EQ(read({"kavrel", "hockeytv"}, nullptr, nullptr), "kavrel hockeytv -scale 2");
+}
+
+// However long the command line, the files' options come after it and are read and checked as
+// any others; an option the command line names far out is its own.
+TEST_F(ReadSettings, TheFilesOptionsCountAfterALongCommandLine)
+{
+    std::vector<std::string> words = {"kavrel", "invaders"};
+    for (int i = 0; i < 130; i++)
+        words.push_back(std::to_string(i) + "w");
+    std::string line;
+    for (const std::string &w : words)
+        line += (line.empty() ? "" : " ") + w;
+
+    work.write("kavrel.ini", "scale 3\njoy_coin 7\n");
+    EXPECT_EQ(read(words, nullptr, nullptr), line + " -scale 3 -joy_coin 7");
+    std::vector<std::string> own = words;
+    own.insert(own.end(), {"-scale", "2"});
+    EXPECT_EQ(read(own, nullptr, nullptr), line + " -scale 2 -joy_coin 7");
+
+    // What the files add is read and checked like the command line's own words.
+    Args a(words);
+    std::vector<std::string> effective;
+    ASSERT_TRUE(read_settings(a.argc(), a.v(), nullptr, nullptr, effective));
+    Args b(effective);
+    ::testing::internal::CaptureStdout();
+    EXPECT_TRUE(read_host_options(b.argc(), b.v()));
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(host_options.scale, 3);
+    EXPECT_EQ(host_options.joy_coin, 7);
+    host_options = HostOptions{};
+}
+
+// "-list" is no game: the lines above every section are all it takes from a file.
+TEST_F(ReadSettings, ListTakesTheLinesAboveEverySection)
+{
+    work.write("kavrel.ini", "board\n[invaders]\nscale 3\n[pong]\nrealspeed\n");
+    EXPECT_EQ(read({"kavrel", "-list"}, nullptr, nullptr), "kavrel -list -board");
+    work.write("kavrel.ini", "[-list]\nboard\n");
+    EXPECT_EQ(read({"kavrel", "-list"}, nullptr, nullptr),
+              "failed: kavrel.ini:1: [-list] is not a game of the catalogue.\r\n");
 }
 
 TEST_F(ReadSettings, AProblemInEitherFileIsPrintedOnOneLineUnlessNoini)

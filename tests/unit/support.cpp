@@ -1,7 +1,9 @@
 #include "support.h"
 
 #include <gtest/gtest.h>
+#include <grp.h>
 #include <sys/mount.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -120,4 +122,50 @@ FileIoCounter::~FileIoCounter()
 {
     file_io = saved_;
     current = nullptr;
+}
+
+std::optional<std::string> as_unprivileged_user(const std::function<std::string()> &fn)
+{
+    if (geteuid() != 0)
+        return fn();
+    int out[2];
+    if (pipe(out) != 0)
+        return std::nullopt;
+    fflush(stdout);
+    const pid_t child = fork();
+    if (child < 0)
+        return std::nullopt;
+    if (child == 0) {
+        close(out[0]);
+        const uid_t nobody = 65534;
+        if (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0)
+            _exit(1);
+        const std::string result = fn();
+        size_t at = 0;
+        while (at < result.size()) {
+            const ssize_t n = write(out[1], result.data() + at, result.size() - at);
+            if (n <= 0)
+                _exit(1);
+            at += static_cast<size_t>(n);
+        }
+        _exit(0);
+    }
+    close(out[1]);
+    std::string result;
+    char chunk[4096];
+    for (;;) {
+        const ssize_t n = read(out[0], chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        result.append(chunk, static_cast<size_t>(n));
+    }
+    close(out[0]);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::nullopt;
+    return result;
 }

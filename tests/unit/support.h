@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -59,6 +60,12 @@ private:
     std::string where_, options_;
     bool mounted_ = false;
 };
+
+// Runs `fn` as a user without the power to read what the permissions forbid, and returns what
+// it returned: as root, in a child process that has become the user nobody (root reads every
+// file, whatever its permissions say); otherwise right here. Nothing when root could not
+// become nobody.
+std::optional<std::string> as_unprivileged_user(const std::function<std::string()> &fn);
 
 // Counts the opens and reads of the program's file access (file_io, host/files.h) for its
 // lifetime; `on_read` runs after each read with the number of reads so far.

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -52,6 +53,13 @@ protected:
     }
     TempDir dir{true};
 
+    static void release_all_keys()
+    {
+        for (int i = 0; i < KEY_MAX; i++)
+            key[i] = 0;
+        sys_interrupt();  // a poll that sees every key up
+    }
+
     int snapshot_files() const
     {
         int n = 0;
@@ -78,8 +86,7 @@ TEST_F(SystemKeys, OnlyTheFirstHeldKeyActs)
         {{KEY_1, KEY_SPACE, KEY_LEFT}, {}, 0},
     };
     for (const Case &c : cases) {
-        for (int i = 0; i < KEY_MAX; i++)
-            key[i] = 0;
+        release_all_keys();
         for (int k : c.keys)
             key[k] = 1;
         Calls::log.clear();
@@ -88,14 +95,47 @@ TEST_F(SystemKeys, OnlyTheFirstHeldKeyActs)
         EXPECT_EQ(Calls::log, c.calls) << c.keys.size();
         EXPECT_EQ(snapshot_files() - before, c.snapshots) << c.keys.size();
     }
-    // No edge detection: a key still held acts again at the next poll.
-    for (int i = 0; i < KEY_MAX; i++)
-        key[i] = 0;
+    // F5 and F6 act at every poll while they are held.
+    release_all_keys();
     key[KEY_F5] = 1;
     Calls::log.clear();
     sys_interrupt();
     sys_interrupt();
     EXPECT_EQ(Calls::log, (std::vector<std::string>{"save", "save"}));
+}
+
+// One press of F12 writes one snapshot, however long the key is held; the next press the next.
+TEST_F(SystemKeys, OnePressOfF12WritesOneSnapshot)
+{
+    FakeClock clock(FakeClock::fresh_start());
+    struct Step {
+        bool f12, f5;
+        int polls;              // one every 8 ms
+        int snapshots;          // files after the step
+        size_t saves;           // F5's saves after the step
+    };
+    const Step steps[] = {
+        {true, false, 125, 1, 0},   // held for a second
+        {false, false, 1, 1, 0},    // let go
+        {true, false, 1, 2, 0},     // pressed anew
+        {true, false, 375, 2, 0},   // and held three seconds
+        {true, true, 3, 2, 3},      // F12 still held: F5 acts at every poll
+        {false, true, 1, 2, 4},
+        {true, true, 2, 3, 5},      // F12 pressed anew comes first, then F5 again
+        {false, false, 1, 3, 5},
+    };
+    release_all_keys();
+    for (const Step &s : steps) {
+        key[KEY_F12] = s.f12;
+        key[KEY_F5] = s.f5;
+        for (int i = 0; i < s.polls; i++) {
+            sys_interrupt();
+            clock.now += 8 * kMillisecond;
+        }
+        EXPECT_EQ(snapshot_files(), s.snapshots) << &s - steps;
+        EXPECT_EQ(Calls::log.size(), s.saves) << &s - steps;
+    }
+    EXPECT_TRUE(dir.exists("snap0002.bmp"));
 }
 
 // Runs pause_kavrel with P held; another thread looks at the screen while the pause waits,
@@ -165,6 +205,122 @@ TEST_F(SystemKeys, PauseAtRealSpeedSleepsWhileItWaits)
     ASSERT_EQ(clock.sleeps.size(), 6u);
     for (size_t i = 1; i < clock.sleeps.size(); i++)
         EXPECT_EQ(clock.sleeps[i] - clock.sleeps[i - 1], 10 * kMillisecond);
+}
+
+// Pauses with P and ends the pause with `resume`, which stays held; the pause's waits sleep on
+// the fake clock (-realspeed), where the keys are changed.
+struct PauseScript {
+    static inline int resume = 0;
+    static inline int sleeps_at_start = 0;
+};
+
+void pause_and_resume_with(FakeClock &clock, int resume_key)
+{
+    host_options.realspeed = true;
+    PauseScript::resume = resume_key;
+    clock.on_sleep = [](int sleeps) {
+        // The pause begins with P held and sleeps while it waits: P is let go at its second
+        // sleep, and the resuming key pressed (and kept down) at its fourth.
+        const int in_pause = sleeps - PauseScript::sleeps_at_start;
+        if (in_pause == 2)
+            key[KEY_P] = 0;
+        if (in_pause == 4) {
+            key[PauseScript::resume] = 1;
+            simulate_keypress(PauseScript::resume << 8);
+        }
+        if (in_pause > 4) {  // paused again: let that pause end too, for the test to fail
+            key[KEY_P] = 0;
+            simulate_keypress(KEY_A << 8);
+        }
+    };
+    key[KEY_P] = 1;
+    PauseScript::sleeps_at_start = static_cast<int>(clock.sleeps.size());
+    sys_interrupt();
+}
+
+// The key that ends a pause only resumes the game: held on, it does nothing; let go and
+// pressed anew, it acts as ever.
+TEST_F(SystemKeys, TheKeyThatEndsAPauseOnlyResumes)
+{
+    struct Case {
+        int key;
+        std::vector<std::string> calls;  // when pressed anew
+        int snapshots;
+    };
+    const Case cases[] = {
+        {KEY_F5, {"save"}, 0},
+        {KEY_F6, {"load"}, 0},
+        {KEY_F12, {}, 1},
+        {KEY_A, {}, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.key);
+        FakeClock clock(FakeClock::fresh_start());
+        release_all_keys();
+        Calls::log.clear();
+        const int before = snapshot_files();
+        pause_and_resume_with(clock, c.key);
+        clear_keybuf();
+        const size_t slept = clock.sleeps.size();
+        ASSERT_EQ(slept, 4u) << "the pause did not end as scripted";
+        // Held on after the pause: nothing, at poll after poll.
+        for (int i = 0; i < 50; i++)
+            sys_interrupt();
+        EXPECT_EQ(Calls::log, std::vector<std::string>{});
+        EXPECT_EQ(snapshot_files(), before);
+        EXPECT_EQ(clock.sleeps.size(), slept) << "paused again";
+        // Let go and pressed anew: it acts.
+        key[c.key] = 0;
+        sys_interrupt();
+        key[c.key] = 1;
+        sys_interrupt();
+        EXPECT_EQ(Calls::log, c.calls);
+        EXPECT_EQ(snapshot_files() - before, c.snapshots);
+        host_options = HostOptions{};
+    }
+}
+
+// P that ends a pause does not pause again at once.
+TEST_F(SystemKeys, PThatEndsAPauseDoesNotPauseAgain)
+{
+    FakeClock clock(FakeClock::fresh_start());
+    release_all_keys();
+    pause_and_resume_with(clock, KEY_P);
+    clear_keybuf();
+    ASSERT_EQ(clock.sleeps.size(), 4u);
+    for (int i = 0; i < 50; i++)
+        sys_interrupt();  // a second pause would sleep until the script let P go
+    EXPECT_EQ(clock.sleeps.size(), 4u);
+    EXPECT_EQ(key[KEY_P], 1);
+    host_options = HostOptions{};
+    key[KEY_P] = 0;
+}
+
+// Escape that ends a pause does not end the program; let go and pressed anew, it does.
+TEST_F(SystemKeys, EscapeThatEndsAPauseDoesNotQuit)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    const auto held_on = [this] {
+        FakeClock clock(FakeClock::fresh_start());
+        release_all_keys();
+        pause_and_resume_with(clock, KEY_ESC);
+        for (int i = 0; i < 50; i++)
+            sys_interrupt();
+        fflush(stdout);
+        _exit(clock.sleeps.size() == 4 ? 42 : 1);
+    };
+    EXPECT_EXIT(held_on(), ::testing::ExitedWithCode(42), "");
+    const auto pressed_anew = [this] {
+        FakeClock clock(FakeClock::fresh_start());
+        release_all_keys();
+        pause_and_resume_with(clock, KEY_ESC);
+        key[KEY_ESC] = 0;
+        sys_interrupt();
+        key[KEY_ESC] = 1;
+        sys_interrupt();  // ends the program with status 0
+        _exit(1);
+    };
+    EXPECT_EXIT(pressed_anew(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(SystemKeys, SnapshotIsAnEightBitBmpOfTheScreenWithThePalette)
@@ -238,12 +394,56 @@ TEST_F(SystemKeys, SnapshotRemovesLeftOversOfGoneSnapshots)
     EXPECT_TRUE(dir.exists("kavrel.sav." + gone + ".0"));
 }
 
+// Processes taking snapshots in one directory at the same moment: each takes its own number,
+// so that none is lost, and the numbers run without a gap.
+TEST_F(SystemKeys, SnapshotsOfSeveralProcessesAtOnceAreAllKept)
+{
+    constexpr int kProcesses = 3, kEach = 150;
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    std::vector<pid_t> children;
+    for (int p = 0; p < kProcesses; p++) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(go[1]);
+            char byte;
+            const bool started = read(go[0], &byte, 1) == 0;  // all at once, when the pipe closes
+            for (int i = 0; started && i < kEach; i++)
+                snapshot();
+            _exit(started ? 0 : 1);
+        }
+        children.push_back(child);
+    }
+    close(go[0]);
+    close(go[1]);
+    for (pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+
+    std::vector<std::string> names;
+    for (const auto &e : std::filesystem::directory_iterator(dir.path()))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> expected;
+    for (int n = 0; n < kProcesses * kEach; n++) {
+        char name[32];
+        snprintf(name, sizeof name, "snap%04d.bmp", n);
+        expected.push_back(name);
+    }
+    EXPECT_EQ(names.size(), expected.size());
+    EXPECT_EQ(names, expected);  // no temporary file left either
+}
+
 enum class Obstacle { ReadOnlyDirectory, ReadOnlyFileSystem, FullFileSystem };
 
 class SnapshotFailure : public SystemKeys, public ::testing::WithParamInterface<Obstacle> {};
 
-// Whatever stops a snapshot, no file of it is left (neither cut nor empty), F12 held says why
-// once a second, the game goes on, and the number is the one taken once the way is clear.
+// Whatever stops a snapshot, no file of it is left (neither cut nor empty), F12 pressed again
+// and again says why once a second, the game goes on, and the number is the one taken once the
+// way is clear.
 TEST_P(SnapshotFailure, LeavesNoFileAndSaysWhyOnceASecond)
 {
     const bool root = geteuid() == 0;
@@ -273,7 +473,6 @@ TEST_P(SnapshotFailure, LeavesNoFileAndSaysWhyOnceASecond)
         break;
     }
     FakeClock clock(FakeClock::fresh_start());
-    key[KEY_F12] = 1;
     struct Poll {
         int64_t ms;
         bool line;
@@ -283,6 +482,9 @@ TEST_P(SnapshotFailure, LeavesNoFileAndSaysWhyOnceASecond)
     for (const Poll &p : polls) {
         SCOPED_TRACE(p.ms);
         clock.now = start + p.ms * kMillisecond;
+        key[KEY_F12] = 0;  // let go, then pressed anew
+        sys_interrupt();
+        key[KEY_F12] = 1;
         testing::internal::CaptureStdout();
         sys_interrupt();
         EXPECT_EQ(testing::internal::GetCapturedStdout(),
