@@ -128,10 +128,31 @@ void clear(BITMAP *bitmap)
     clear_bitmap(bitmap);
 }
 
-int get_keyboard(int keycode)
+namespace {
+
+// The keys that ended the last pause, each until it is let go: they only resumed, so neither
+// the game nor the system keys see them held before they are pressed anew.
+bool resumed_by[KEY_MAX];
+int resuming_keys_held = 0;  // how many of them
+
+int held_now(int keycode)
 {
     // A joystick may stand in for the key (host/joystick.h).
     return key[keycode] ? key[keycode] : joystick_holds(keycode);
+}
+
+}  // namespace
+
+int get_keyboard(int keycode)
+{
+    const int held = held_now(keycode);
+    if (keycode > 0 && keycode < KEY_MAX && resumed_by[keycode]) {
+        if (held)
+            return 0;
+        resumed_by[keycode] = false;  // let go: from now on it counts again
+        resuming_keys_held--;
+    }
+    return held;
 }
 
 void exit_msg()
@@ -174,12 +195,15 @@ constexpr int kSystemKeys[] = {KEY_P, KEY_ESC, KEY_F12, KEY_F5, KEY_F6};
 // and every system key held when a pause ended, above all the one that ended it.
 bool awaiting_release[KEY_MAX];
 
-// Forgets the keys that are up now.
+// Forgets the keys that are up now, the keys that ended a pause among them.
 void note_released_keys()
 {
     for (int k : kSystemKeys)
         if (!get_keyboard(k))
             awaiting_release[k] = false;
+    if (resuming_keys_held)
+        for (int k = 1; k < KEY_MAX; k++)
+            get_keyboard(k);  // a key that ended a pause counts again once it is seen up
 }
 
 // Whether a system key is held and may act.
@@ -252,14 +276,23 @@ void pause_kavrel()
     while (get_keyboard(KEY_P))
         pause_wait();
     clear_keybuf();  // the P keystroke itself does not resume
+    bool held_in_pause[KEY_MAX];
+    for (int k = 1; k < KEY_MAX; k++)
+        held_in_pause[k] = held_now(k) != 0;
     while (!keypressed())
         pause_wait();
-    // The resuming key only resumes: it acts again once it has been let go and pressed anew,
-    // as does any other system key held now.
-    const int resuming = readkey() >> 8;
     clear_keybuf();  // nor does the resuming keystroke reach anything else
+    // The key pressed to resume only resumes, a game's key as a system key (Space that resumes
+    // does not fire): it counts again once it has been let go and pressed anew. So does any
+    // other system key held now.
+    for (int k = 1; k < KEY_MAX; k++) {
+        if (held_now(k) && !held_in_pause[k] && !resumed_by[k]) {
+            resumed_by[k] = true;
+            resuming_keys_held++;
+        }
+    }
     for (int k : kSystemKeys)
-        if (k == resuming || get_keyboard(k))
+        if (held_now(k))
             awaiting_release[k] = true;
 
     sound_out_hold(false);

@@ -277,6 +277,21 @@ TEST_F(BoardProgram, TheKeyThatEndsAPauseOnlyResumes)
     for (int i = 0; i < 100 && !dir.exists("snap0000.bmp"); i++)
         sleep_ms(50);
     EXPECT_EQ(dir.list("snap"), std::vector<std::string>{"snap0000.bmp"});
+
+    // A game's key that ends a pause only resumes too: Space held on does not fire (port 1
+    // stays at rest) until it is let go and pressed anew.
+    k->hold_key("p");
+    ASSERT_GT(paused_pixels(wait_screen(*k, [](const Image &i) { return paused_pixels(i) > 40; })), 40);
+    k->key_down("space");
+    const Image resumed = wait_screen(*k, [](const Image &i) { return paused_pixels(i) == 0; });
+    EXPECT_EQ(paused_pixels(resumed), 0);
+    sleep_ms(300);
+    EXPECT_EQ(bit_display(k->screenshot(), kPort1), 0x81);
+    k->key_up("space");
+    sleep_ms(100);
+    k->key_down("space");
+    EXPECT_EQ(bit_display(wait_screen(*k, [](const Image &i) { return bit_display(i, kPort1) == 0x91; }), kPort1), 0x91);
+    k->key_up("space");
     quit(*k);
 }
 

@@ -252,6 +252,7 @@ TEST_F(SystemKeys, TheKeyThatEndsAPauseOnlyResumes)
         {KEY_F6, {"load"}, 0},
         {KEY_F12, {}, 1},
         {KEY_A, {}, 0},
+        {KEY_SPACE, {}, 0},  // a game's key: the game does not see it held either
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.key);
@@ -269,10 +270,12 @@ TEST_F(SystemKeys, TheKeyThatEndsAPauseOnlyResumes)
         EXPECT_EQ(Calls::log, std::vector<std::string>{});
         EXPECT_EQ(snapshot_files(), before);
         EXPECT_EQ(clock.sleeps.size(), slept) << "paused again";
+        EXPECT_EQ(get_keyboard(c.key), 0) << "a game would see it held";
         // Let go and pressed anew: it acts.
         key[c.key] = 0;
         sys_interrupt();
         key[c.key] = 1;
+        EXPECT_NE(get_keyboard(c.key), 0);
         sys_interrupt();
         EXPECT_EQ(Calls::log, c.calls);
         EXPECT_EQ(snapshot_files() - before, c.snapshots);
