@@ -119,6 +119,10 @@ void catch_ending_signals()
     action.sa_flags = SA_RESTART;
     for (int signal_number : kEndingSignals)
         sigaction(signal_number, &action, nullptr);
+    // A write past the file-size limit (ulimit -f) then fails with EFBIG, as one on a full disk
+    // fails with ENOSPC, instead of killing the program: a save or a snapshot is not made, a
+    // recording stops, and the game goes on.
+    signal(SIGXFSZ, SIG_IGN);
 }
 
 void install_ending_handlers()

@@ -15,7 +15,8 @@
 
 inline constexpr int kNoEnding = -1;  // no request
 
-// Installs the handlers of SIGINT, SIGTERM and SIGHUP, which only leave a request. Allegro
+// Installs the handlers of SIGINT, SIGTERM and SIGHUP, which only leave a request, and ignores
+// SIGXFSZ, so that a file that reaches the file-size limit fails as on a full disk. Allegro
 // saves the handlers it finds when it is installed and puts them back when it shuts down, so
 // start-up calls this before install_allegro (ours are then back while the program closes)
 // and install_ending_handlers after it.

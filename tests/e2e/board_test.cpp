@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 
 #include "harness.h"
 #include "texts.h"
+#include "wav_reader.h"
 #include "zip_writer.h"
 
 using namespace e2e;
@@ -406,6 +408,62 @@ TEST_F(BoardProgram, FailingSnapshotsLeaveNoFileAndSayWhy)
     EXPECT_TRUE(e.exited) << "signal " << e.signal << (e.timed_out ? " (timed out)" : "");
     EXPECT_EQ(e.status, 0);
     EXPECT_EQ(k.output(), lines + kBanner);
+}
+
+// A file-size limit (ulimit -f) is met as a full disk is: the recording stops with its line and
+// keeps a valid file, the frame log ends, a state save and a snapshot fail with their lines and
+// leave no file, cut or unfinished, and the game goes on until Escape.
+TEST_F(BoardProgram, AFileSizeLimitIsMetAsAFullDiskIs)
+{
+    constexpr rlim_t kLimit = 4096;  // a header and two frames of sound; less than a state or a snapshot
+    rlimit ours;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &ours), 0);
+    ASSERT_GE(ours.rlim_max, kLimit);
+    // The program inherits the limit; this process holds it only while starting the program.
+    rlimit limited = ours;
+    limited.rlim_cur = kLimit;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    Kavrel k(dir, {"invaders", "-wavwrite", "sound.wav", "-framelog", "frames.log"}, &x);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &ours), 0);
+    ASSERT_TRUE(k.wait_window()) << k.output() << k.errors();
+    wait_screen(k, [](const Image &i) { return bit_display(i, kPort1) == 0x81; });
+
+    struct Step {
+        const char *key;  // nullptr: none, the recording meets the limit by itself
+        std::string line;
+    };
+    const Step steps[] = {
+        {nullptr, "Unable to write the sound file 'sound.wav': File too large; the recording stops here.\r\n"},
+        {"F5", "Unable to save the state in 'kavrel.sav': File too large.\r\n"},
+        {"F12", "Unable to save the snapshot 'snap0000.bmp': File too large.\r\n"},
+    };
+    std::string lines;
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.line);
+        const size_t before = lines.size();
+        if (step.key)
+            k.hold_key(step.key);
+        for (int i = 0; i < 100 && k.output().size() == before; i++)
+            sleep_ms(50);
+        EXPECT_EQ(k.output().substr(before), step.line);
+        lines += step.line;
+        const int rst1 = bit_display(k.screenshot(), kRst1);
+        Image later = wait_screen(k, [&](const Image &i) { return bit_display(i, kRst1) != rst1; });
+        EXPECT_NE(bit_display(later, kRst1), rst1) << "the game stopped";
+    }
+    EXPECT_EQ(dir.list("kavrel.sav"), std::vector<std::string>{});
+    EXPECT_EQ(dir.list("snap"), std::vector<std::string>{});
+    k.hold_key("Escape");
+    const Exit e = k.wait(10000);
+    EXPECT_TRUE(e.exited) << "signal " << e.signal << (e.timed_out ? " (timed out)" : "");
+    EXPECT_EQ(e.status, 0);
+    EXPECT_EQ(k.output(), lines + kBanner);
+
+    const WavContents wav = read_wav(dir.read("sound.wav"), 44100);
+    EXPECT_EQ(wav.problem, "");
+    EXPECT_GE(wav.samples.size(), 740u) << "a frame of sound at least";
+    EXPECT_GT(dir.size("frames.log"), 0);
+    EXPECT_LE(dir.size("frames.log"), static_cast<long>(kLimit));
 }
 
 // ---- State files made by the test ----
