@@ -367,6 +367,8 @@ int kavrel_main(int argc, char **argv)
         list_games(host_options.board);
         return 0;
     }
+    if (!option_files_free())
+        return 99;
 
     // Signals only leave a request from here on (host/ending.h); Allegro keeps these handlers
     // to put back when it shuts down, and install_ending_handlers takes them back from it.

@@ -5,6 +5,7 @@
 
 #include "host/files.h"
 #include "host/msdos.h"
+#include "host/wavfile.h"
 
 HostOptions host_options;
 
@@ -90,7 +91,7 @@ std::string value_problem(const OptionWord &o, const char *value, const char *da
         return std::string(o.must) + ", as in " + named + " " + o.example;
     }
     case OptionValue::file:
-        if (!value)
+        if (!value || !*value)  // an empty word names no file, as an empty line does
             return named + " needs the name of a file to write";
         if (value[0] == '-')
             return named + " needs the name of a file to write, not the option '" + name_for_message(value) + "'";
@@ -132,6 +133,16 @@ bool read_host_options(int argc, char **argv)
             read_number(chosen, o.low, o.high, host_options.*o.number);
         else if (chosen && o.file)
             host_options.*o.file = chosen;
+    }
+    return true;
+}
+
+bool option_files_free()
+{
+    const std::string &wav = host_options.wav_path;
+    if (const char *why = wav.empty() ? nullptr : wav_in_use(wav.c_str())) {
+        printf("Unable to write the sound file '%s': %s.\r\n", name_for_message(wav).c_str(), why);
+        return false;
     }
     return true;
 }

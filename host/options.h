@@ -54,11 +54,17 @@ const OptionWord *find_option_word(std::string_view name);
 
 // What is wrong with `value` (nullptr: there is none) as the value of option `o`, as the end of
 // a sentence naming the option with `dash` before it: "-framelog needs the name of a file to
-// write". Empty when the value is fine. A file's name cannot start with a dash, so that an
-// option word after "-framelog" is never taken for its file (./-name is such a file).
+// write", for an empty name (-framelog '') too. Empty when the value is fine. A file's name
+// cannot start with a dash, so that an option word after "-framelog" is never taken for its
+// file (./-name is such a file).
 std::string value_problem(const OptionWord &o, const char *value, const char *dash);
 
 // Reads the options from the command line: each option at most once, or again with the same
 // value. False, after printing one line saying why, when one of them cannot be used; the
 // program then ends with status 99.
 bool read_host_options(int argc, char **argv);
+
+// Whether the files the options name may be written, as far as can be told before a window
+// opens and without writing any: a sound file that another Kavrel is recording to is refused.
+// False, after printing one line saying why; the program then ends with status 99.
+bool option_files_free();

@@ -1,16 +1,20 @@
 #include "host/wavfile.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
+#include "host/clock.h"
+
 namespace {
 
 constexpr size_t kHeaderBytes = 44;
 constexpr const char kNotRegular[] = "not a regular file";
+constexpr const char kInUse[] = "another Kavrel is recording to it";
 constexpr const char kFull[] = "the file has reached the largest size of a WAV file (4 GiB)";
 
 void put16(uint8_t *p, uint32_t v)
@@ -71,7 +75,36 @@ void cut_back(const WavFile &f)
     }
 }
 
+// Takes the recording's lock on the open file: false when another recording holds it. A
+// look by wav_in_use holds its lock for a moment only, so a busy lock is tried a few times.
+bool lock_recording(int fd)
+{
+    for (int tries = 0;; tries++) {
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return true;
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            return true;  // a file system without locks: recorded as before, unguarded
+        if (tries == 10)
+            return false;
+        clock_sleep_for(5 * kMillisecond);
+    }
+}
+
 }  // namespace
+
+const char *wav_in_use(const char *path)
+{
+    struct stat st;
+    if (stat(path, &st) != 0 || !S_ISREG(st.st_mode))
+        return nullptr;  // a new file, or one that wav_create refuses for what it is
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;  // wav_create says why
+    // A shared lock conflicts only with a recording's; it is let go at once.
+    const bool in_use = flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    close(fd);
+    return in_use ? kInUse : nullptr;
+}
 
 const char *wav_create(WavFile &file, const char *path, uint32_t rate)
 {
@@ -80,12 +113,22 @@ const char *wav_create(WavFile &file, const char *path, uint32_t rate)
     struct stat st;
     if (stat(path, &st) == 0 && !S_ISREG(st.st_mode))
         return kNotRegular;
-    const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    // Emptied only once it is locked, so that another Kavrel's recording into it is never cut.
+    const int fd = open(path, O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd < 0)
         return strerror(errno);
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {  // replaced since it was looked at
         close(fd);
         return kNotRegular;
+    }
+    if (!lock_recording(fd)) {
+        close(fd);
+        return kInUse;
+    }
+    if (ftruncate(fd, 0) != 0) {
+        const int error = errno;
+        close(fd);
+        return strerror(error);
     }
     file.fd = fd;
     file.rate = rate;

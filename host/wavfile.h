@@ -22,8 +22,15 @@ struct WavFile {
 
 // Creates (or empties) `path` as a WAV file of no samples at `rate` samples a second. Only a
 // regular file is written: anything else by that name (a directory, a FIFO, a device) is
-// refused without being waited for. Returns nullptr, or why the file cannot be written.
+// refused without being waited for. The file stays locked (flock) while it is open, and a file
+// that another recording holds locked is refused untouched. Returns nullptr, or why the file
+// cannot be written.
 const char *wav_create(WavFile &file, const char *path, uint32_t rate);
+
+// Why `path` cannot be recorded to now, as far as it can be told without writing anything: a
+// regular file that another recording holds locked. nullptr otherwise; wav_create then says
+// what else may be wrong. Creates nothing and never opens a FIFO.
+const char *wav_in_use(const char *path);
 
 // Appends `n` samples. Returns nullptr, or why they could not be written (the disk is full, the
 // file has reached its largest size); the file then holds what it held before the call.

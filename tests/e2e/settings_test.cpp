@@ -190,6 +190,8 @@ TEST(Options, GivenTwiceDifferentlyOrWithAnOptionForTheirValueRefusedBeforeAnyWi
         {{"invaders", "-framelog", "a.log", "-framelog", "b.log"},
          "-framelog is given twice with different values: a.log and b.log.\r\n"},
         {{"invaders", "-framelog"}, "-framelog needs the name of a file to write.\r\n"},
+        {{"invaders", "-framelog", ""}, "-framelog needs the name of a file to write.\r\n"},
+        {{"invaders", "-wavwrite", ""}, "-wavwrite needs the name of a file to write.\r\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.args.back());

@@ -187,6 +187,33 @@ TEST_F(Sounds, AStartThatIsRefusedLeavesNoFile)
     EXPECT_EQ(r.out, kBanner + "Unable to write the sound file 'folder': not a regular file.\r\n");
 }
 
+// A second Kavrel told to record into the file a running one records to refuses it in one line
+// before a window opens (so also without a display), and the first recording goes on whole.
+TEST_F(Sounds, ASecondKavrelRefusesTheFileAnotherIsRecordingTo)
+{
+    Kavrel k(dir, {"galxwars", "-board", "-realspeed", "-wavwrite", "sound.wav"}, &x);
+    ASSERT_TRUE(k.wait_window()) << k.output() << k.errors();
+    k.hold_key("3", 300);
+    sleep_ms(700);
+    const XServer *const displays[] = {nullptr, &x};
+    for (const XServer *display : displays) {
+        SCOPED_TRACE(display ? "with a display" : "without a display");
+        const Count before = count_now(dir, "sound.wav");
+        const e2e::Run r = run(dir, {"galxwars", "-board", "-wavwrite", "sound.wav"}, display);
+        EXPECT_EQ(r.exit.status, 99);
+        EXPECT_EQ(r.out, "Unable to write the sound file 'sound.wav': another Kavrel is recording to it.\r\n");
+        EXPECT_GE(count_now(dir, "sound.wav").samples, before.samples) << "the recording was cut";
+    }
+    sleep_ms(500);
+    k.hold_key("Escape");
+    const Exit e = k.wait(10000);
+    EXPECT_EQ(e.status, 0);
+    EXPECT_EQ(k.output(), kBanner);
+    const std::vector<int16_t> s = valid_wav(dir.read("sound.wav"));
+    EXPECT_GT(s.size(), 44100u) << "a second and more of sound, from the start";
+    EXPECT_GT(loudest(s, s.size() - 4410, s.size()), 3000) << "sounding up to the end";
+}
+
 // The common board: the samples the board test program steps through are recorded, without
 // -sound too; with no sample files the recording is silence of the right length.
 TEST(CommonBoardSounds, TheSamplesAreRecordedAlsoWithoutPlayingThem)

@@ -218,6 +218,8 @@ TEST(HostOptions, OptionsGivenTwiceDifferentlyOrWithoutTheirValueAreRefused)
         {{"kavrel", "g", "-wavwrite", "s.wav", "-wavwrite", "s.wav"}, "", with(&HostOptions::wav_path, std::string("s.wav")),
          ""},
         {{"kavrel", "g", "-wavwrite"}, "-wavwrite needs the name of a file to write.\r\n", HostOptions{}, ""},
+        {{"kavrel", "g", "-wavwrite", ""}, "-wavwrite needs the name of a file to write.\r\n", HostOptions{}, ""},
+        {{"kavrel", "g", "-framelog", ""}, "-framelog needs the name of a file to write.\r\n", HostOptions{}, ""},
         {{"kavrel", "g", "-wavwrite", "-sound"},
          "-wavwrite needs the name of a file to write, not the option '-sound'.\r\n", HostOptions{}, ""},
         {{"kavrel", "g", "-wavwrite", "a.wav", "-wavwrite", "b.wav"},

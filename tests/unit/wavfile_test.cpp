@@ -99,4 +99,32 @@ TEST(WavFile, OnlyARegularFileIsWrittenAndNothingIsWaitedFor)
     EXPECT_TRUE(stat((dir.path() + "/pipe").c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
 }
 
+// A file another recording holds is refused and left as it is, and said to be in use before
+// anything is written; once that recording is closed, the file is free again.
+TEST(WavFile, AFileAnotherRecordingHoldsIsRefusedUntouched)
+{
+    TempDir dir;
+    const std::string path = dir.path() + "/sound.wav";
+    EXPECT_EQ(wav_in_use(path.c_str()), nullptr) << "no file yet";
+    EXPECT_FALSE(dir.exists("sound.wav"));
+    WavFile first;
+    ASSERT_EQ(wav_create(first, path.c_str(), 44100), nullptr);
+    const int16_t a[] = {1, 2, 3, 4};
+    ASSERT_EQ(wav_append(first, a, 4), nullptr);
+
+    EXPECT_STREQ(wav_in_use(path.c_str()), "another Kavrel is recording to it");
+    WavFile second;  // locks belong to each opening of the file, in one process as in two
+    EXPECT_STREQ(wav_create(second, path.c_str(), 44100), "another Kavrel is recording to it");
+    EXPECT_EQ(second.fd, -1);
+    EXPECT_EQ(valid_wav(dir.read("sound.wav"), 44100), std::vector<int16_t>(a, a + 4));
+    ASSERT_EQ(wav_append(first, a, 4), nullptr);  // the first recording goes on
+    EXPECT_EQ(valid_wav(dir.read("sound.wav"), 44100), (std::vector<int16_t>{1, 2, 3, 4, 1, 2, 3, 4}));
+
+    wav_close(first);
+    EXPECT_EQ(wav_in_use(path.c_str()), nullptr);
+    ASSERT_EQ(wav_create(second, path.c_str(), 44100), nullptr);
+    EXPECT_TRUE(valid_wav(dir.read("sound.wav"), 44100).empty());
+    wav_close(second);
+}
+
 }  // namespace
