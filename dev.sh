@@ -34,22 +34,9 @@ run)
     install_missing
     build build -DCMAKE_BUILD_TYPE=Release
     mkdir -p play/roms
-    # The settings for playing from play/, written once; a file that is there is kept as it is.
-    if [ ! -e play/kavrel.ini ] && [ ! -L play/kavrel.ini ]; then
-        cat > play/kavrel.ini <<'EOF'
-# Kavrel's settings for the games you play from this folder. ./dev.sh run wrote this file
-# because there was none, and never writes it again: change it as you like. Each line is an
-# option as on the command line, without its dash (see the README's "Settings file").
-#
-# realspeed: run each game at the arcade machine's own pace. Without it a game runs as fast
-# as this computer allows, far too fast to play. Put a # before the line to turn it off.
-realspeed
-# board: run the games that were made for other boards of the family (seawolf, gunfight,
-# boothill, 280zzzap, ...) on their own boards, with their own pictures and controls. Without
-# it every game runs on the Space Invaders board. Put a # before the line to turn it off.
-board
-EOF
-    fi
+    # The settings for playing from play/, written once, whole or not at all; a file that is
+    # there is kept as it is, and one that cannot be written is tried again by the next run.
+    tools/play_ini.sh play || true
     cd play
     exec ../build/kavrel pong
     ;;

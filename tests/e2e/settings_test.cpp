@@ -1,7 +1,11 @@
 // The settings files ("kavrel.ini" in the working directory, kavrel/kavrel.ini under
-// XDG_CONFIG_HOME) and the options refused before a window opens.
+// XDG_CONFIG_HOME), the one ./dev.sh run writes for playing, and the options refused before a
+// window opens.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <cstdlib>
 #include <sstream>
 
 #include "harness.h"
@@ -172,6 +176,48 @@ TEST(Settings, ABadFileEndsTheStartWithItsLineBeforeAnyWindowUnlessNoini)
     dir.write("kavrel.ini/x", "");
     expect_exit(run(dir, {"pong"}, nullptr), 99, "kavrel.ini: not a regular file.\r\n");
     expect_exit(run(dir, {"pong", "-noini"}, nullptr), 99, kNoWindow);
+}
+
+// The settings ./dev.sh run writes for playing from play/ (tools/play_ini.sh), as the README
+// tells them.
+const std::string kPlaySettings = R"(# Kavrel's settings for the games you play from this folder. ./dev.sh run wrote this file
+# because there was none, and never writes it again: change it as you like. Each line is an
+# option as on the command line, without its dash (see the README's "Settings file").
+#
+# realspeed: run each game at the arcade machine's own pace. Without it a game runs as fast
+# as this computer allows, far too fast to play. Put a # before the line to turn it off.
+realspeed
+# board: run the games that were made for other boards of the family (seawolf, gunfight,
+# boothill, 280zzzap, ...) on their own boards, with their own pictures and controls. Without
+# it every game runs on the Space Invaders board. Put a # before the line to turn it off.
+board
+)";
+
+// tools/play_ini.sh DIR, with `limit` (shell commands) before it; its status.
+int write_play_settings(const WorkDir &dir, const std::string &limit = "")
+{
+    const std::string command = "sh -c '" + limit + "exec \"$0\" \"$1\"' " KAVREL_SOURCE_DIR "/tools/play_ini.sh '" +
+                                dir.path() + "' >/dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// The settings for playing are written whole or not at all: a write that fails (here a
+// file-size limit that lets nothing be written, as a full disk would) leaves no file, not even
+// an empty one, so that the next run writes it; a file that is there is kept.
+TEST(PlaySettings, AreWrittenWholeOrNotAtAllAndNeverOverAFileThatIsThere)
+{
+    WorkDir dir;
+    EXPECT_EQ(write_play_settings(dir, "ulimit -f 0; "), 1);
+    EXPECT_EQ(dir.list(""), std::vector<std::string>{});
+    EXPECT_EQ(write_play_settings(dir), 0);
+    EXPECT_EQ(dir.list(""), std::vector<std::string>{"kavrel.ini"});
+    EXPECT_EQ(dir.read("kavrel.ini"), kPlaySettings);
+    dir.write("kavrel.ini", "scale 2\n");
+    EXPECT_EQ(write_play_settings(dir, "ulimit -f 0; "), 0);
+    EXPECT_EQ(write_play_settings(dir), 0);
+    EXPECT_EQ(dir.list(""), std::vector<std::string>{"kavrel.ini"});
+    EXPECT_EQ(dir.read("kavrel.ini"), "scale 2\n");
 }
 
 TEST(Options, GivenTwiceDifferentlyOrWithAnOptionForTheirValueRefusedBeforeAnyWindow)
