@@ -5,12 +5,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "catalogue/driver.h"
@@ -21,6 +23,7 @@
 #include "host/ending.h"
 #include "host/framelog.h"
 #include "host/joystick.h"
+#include "host/keytaps.h"
 #include "host/memory_packfile.h"
 #include "host/options.h"
 #include "host/savefile.h"
@@ -141,9 +144,9 @@ int held_now(int keycode)
     return key[keycode] ? key[keycode] : joystick_holds(keycode);
 }
 
-}  // namespace
-
-int get_keyboard(int keycode)
+// Whether the key is held and counts: the key that ended a pause does not until it is let go.
+// The system keys read keys this way, as they are at the moment.
+int key_counts(int keycode)
 {
     const int held = held_now(keycode);
     if (keycode > 0 && keycode < KEY_MAX && resumed_by[keycode]) {
@@ -153,6 +156,19 @@ int get_keyboard(int keycode)
         resuming_keys_held--;
     }
     return held;
+}
+
+}  // namespace
+
+int get_keyboard(int keycode)
+{
+    static const bool reporting = (report_taps(), true);  // from the game's first read on
+    (void)reporting;
+    const int held = key_counts(keycode);
+    // A key that ended a pause and is still down (it reads 0) takes its press with it.
+    const bool down = held || (keycode > 0 && keycode < KEY_MAX && resumed_by[keycode]);
+    const bool tapped = tap_holds(keycode, down);
+    return held ? held : tapped;
 }
 
 void exit_msg()
@@ -199,17 +215,17 @@ bool awaiting_release[KEY_MAX];
 void note_released_keys()
 {
     for (int k : kSystemKeys)
-        if (!get_keyboard(k))
+        if (!key_counts(k))
             awaiting_release[k] = false;
     if (resuming_keys_held)
         for (int k = 1; k < KEY_MAX; k++)
-            get_keyboard(k);  // a key that ended a pause counts again once it is seen up
+            key_counts(k);  // a key that ended a pause counts again once it is seen up
 }
 
 // Whether a system key is held and may act.
 bool ready(int keycode)
 {
-    return get_keyboard(keycode) && !awaiting_release[keycode];
+    return key_counts(keycode) && !awaiting_release[keycode];
 }
 
 // "snap", four digits or more, ".bmp".
@@ -273,15 +289,23 @@ void pause_kavrel()
 
     // The machine stands still meanwhile: the core is inside its interrupt handling. At real
     // speed the waits sleep; the frame clock then starts afresh rather than catching up.
-    while (get_keyboard(KEY_P))
+    while (key_counts(KEY_P))
         pause_wait();
     clear_keybuf();  // the P keystroke itself does not resume
+    const unsigned presses = taps_reported();
     bool held_in_pause[KEY_MAX];
     for (int k = 1; k < KEY_MAX; k++)
         held_in_pause[k] = held_now(k) != 0;
     while (!keypressed())
         pause_wait();
     clear_keybuf();  // nor does the resuming keystroke reach anything else
+    // Nor does any press made in the pause, the resuming one among them, read later as a tap.
+    // The keyboard handler reports that press just after it has filled the key buffer: it is
+    // waited for, a few milliseconds at most.
+    const auto reported_by = std::chrono::steady_clock::now() + std::chrono::milliseconds(20);
+    while (taps_reported() == presses && std::chrono::steady_clock::now() < reported_by)
+        std::this_thread::yield();
+    forget_taps();
     // The key pressed to resume only resumes, a game's key as a system key (Space that resumes
     // does not fire): it counts again once it has been let go and pressed anew. So does any
     // other system key held now.

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "host/mouse.h"    // mouse_motion
 #include "host/samples.h"  // init_sound, shutdown_sound
 
 struct BITMAP;
@@ -32,8 +33,9 @@ int machine_gfx(int width, int height);
 int machine_init(void (*handler)());
 void pal(int index, int r, int g, int b);
 void clear(BITMAP *bitmap);
-// Non-zero while the key is held (or a joystick holds it, host/joystick.h). The key that ended
-// a pause reads 0 until it has been let go: it only resumed.
+// Non-zero while the key is held (or a joystick holds it, host/joystick.h), and for one frame
+// from the first read after a press too short to be seen held (host/keytaps.h). The key that
+// ended a pause reads 0 until it has been let go: it only resumed.
 int get_keyboard(int keycode);
 void exit_msg();
 [[noreturn]] void exit_kavrel(int status);

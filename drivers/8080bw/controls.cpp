@@ -31,7 +31,62 @@ int64_t rest_at(const Position &p)
                                      : static_cast<int64_t>(p.rest - p.lowest) * kSecond;
 }
 
+// How the mouse turns a counter: along the axis of its keys, if they are player one's arrow
+// keys, the way its `more` key would (up is -y); a sign of 0 for none.
+struct MouseRoll {
+    MouseAxis axis;
+    int sign;
+};
+
+MouseRoll mouse_roll(const Position &p)
+{
+    const PlayerKeys &k = kPlayerOne;
+    if (p.less == k.left && p.more == k.right)
+        return {MouseAxis::X, 1};
+    if (p.less == k.right && p.more == k.left)
+        return {MouseAxis::X, -1};
+    if (p.less == k.up && p.more == k.down)
+        return {MouseAxis::Y, 1};
+    if (p.less == k.down && p.more == k.up)
+        return {MouseAxis::Y, -1};
+    return {MouseAxis::X, 0};
+}
+
+// A trackball's counter, `step` after the last look (`gap`: that look was long ago, or none),
+// at a full rate of `rate` counts a second.
+void turn_counter(const Position &p, PositionState &s, int64_t step, bool gap, int64_t rate, bool less, bool more)
+{
+    const int way = (more ? 1 : 0) - (less ? 1 : 0);
+    if (way != s.way)
+        s.held_for = 0;
+    s.way = static_cast<int8_t>(way);
+    if (way) {
+        const int64_t travel = trackball_travel(s.held_for + step, rate) - trackball_travel(s.held_for, rate);
+        s.held_for += step;
+        s.at += way * travel;
+    }
+    if (const MouseRoll roll = mouse_roll(p); roll.sign) {
+        const int mickeys = mouse_motion(roll.axis);  // read even after a gap, to drop it
+        if (!gap)
+            s.at += static_cast<int64_t>(roll.sign) * mickeys * kSecond;
+    }
+}
+
 }  // namespace
+
+int64_t trackball_travel(int64_t held, int64_t rate)
+{
+    constexpr int64_t kSlow = kTrackballSlowRate, kRamp = kTrackballFullAfter - kTrackballSlowFor;
+    if (held <= kTrackballSlowFor)
+        return kSlow * held;
+    const int64_t before = kSlow * kTrackballSlowFor;
+    if (held <= kTrackballFullAfter) {
+        // The rate rises evenly from kSlow to `rate` over the ramp.
+        const __int128 r = held - kTrackballSlowFor;
+        return before + kSlow * static_cast<int64_t>(r) + static_cast<int64_t>((rate - kSlow) * r * r / (2 * kRamp));
+    }
+    return before + kSlow * kRamp + (rate - kSlow) * kRamp / 2 + rate * (held - kTrackballFullAfter);
+}
 
 void map_joysticks_to_players()
 {
@@ -48,13 +103,14 @@ bool control_held(int key)
 
 void position_reset(const Position &p, PositionState &s)
 {
+    s = PositionState{};
     s.at = rest_at(p);
-    s.looked = false;
 }
 
 unsigned position_read(const Position &p, PositionState &s, int64_t now)
 {
     int64_t step = s.looked ? now - s.seen : 0;
+    const bool gap = !s.looked || step > kLongestStep;
     if (step < 0)
         step = 0;
     if (step > kLongestStep)
@@ -65,7 +121,9 @@ unsigned position_read(const Position &p, PositionState &s, int64_t now)
     const int64_t span = places(p);
     const int64_t rate = p.per_second ? p.per_second : span;  // places a second
     const bool less = control_held(p.less), more = control_held(p.more);
-    if (less != more)
+    if (p.travel == Travel::Wraps)
+        turn_counter(p, s, step, gap, rate, less, more);
+    else if (less != more)
         s.at += (more ? step : -step) * rate;
     else if (!less && p.travel == Travel::Springs)
         s.at = rest_at(p);

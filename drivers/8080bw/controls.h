@@ -3,7 +3,8 @@
 // flips at each press and stays. A position (a periscope, a gun's angle, an aim stick, a flight
 // yoke, a steering wheel, a pedal, a trackball) is a number that its two keys move steadily
 // while held, at a rate of the host's clock whatever the speed the machine runs at: a range in
-// about a second, a trackball's counter by a given number of counts a second.
+// about a second. A trackball's counter starts slowly and speeds up as its key stays held, up
+// to a given number of counts a second; the mouse turns it too, a count a mickey.
 #pragma once
 
 #include <allegro.h>
@@ -86,7 +87,20 @@ struct PositionState {
     int64_t at = 0;
     int64_t seen = 0;  // host time of the last look
     bool looked = false;
+    int8_t way = 0;         // a counter's key: +1 more, -1 less, 0 none
+    int64_t held_for = 0;   // how long that key has been held, as the looks counted it
 };
+
+// A trackball's counter moved by a key: at kTrackballSlowRate counts a second for the first
+// kTrackballSlowFor, so that a tap moves it by a count or two, then faster and faster, reaching
+// its full rate (`per_second`) once the key has been held kTrackballFullAfter.
+constexpr int64_t kTrackballSlowRate = 60;  // a count a video frame
+constexpr int64_t kTrackballSlowFor = 150'000'000;    // ns
+constexpr int64_t kTrackballFullAfter = 650'000'000;  // ns
+
+// How far (in counts, in units of kSecond) a trackball's key held for `held` nanoseconds has
+// moved its counter, at a full rate of `rate` counts a second.
+int64_t trackball_travel(int64_t held, int64_t rate);
 
 // A toggle's state.
 struct SwitchState {
@@ -107,8 +121,10 @@ constexpr unsigned field_max(const Position &p)
 void position_reset(const Position &p, PositionState &s);
 
 // Moves the position by the keys held since the last look (a look that comes long after the
-// one before, as after a pause, counts as a short while) and returns its number p, from
-// lowest to highest (a counter: 0 to field_max), as the player set it.
+// one before, as after a pause, counts as a short while), and a trackball's counter by the
+// mouse's motion too (host/mouse.h: right as Right, up as Up would; none at the first look or
+// after a long one), and returns its number p, from lowest to highest (a counter: 0 to
+// field_max), as the player set it.
 unsigned position_read(const Position &p, PositionState &s, int64_t now);
 
 // The value of the position's field, in place in its port: p coded and complemented as the

@@ -28,7 +28,7 @@ namespace {
 
 const Rgb kBlack{0, 0, 0}, kRed{255, 0, 0}, kGreen{0, 255, 0}, kWhite{255, 255, 255};
 
-enum Row { kRst1 = 30, kRst2 = 28, kPort1 = 22, kPort2 = 20, kPort4 = 12, kPresses = 10, kSound = 4 };
+enum Row { kRst1 = 30, kRst2 = 28, kPort1 = 22, kPort2 = 20, kPort4 = 12, kPresses = 10, kCoins = 8, kSound = 4 };
 
 // Checks the parts of the picture that never change: the fixed pattern over the overlay zones
 // and the sprite drawn through the shift register.
@@ -176,6 +176,31 @@ TEST_F(BoardProgram, GameKeysReachTheInputPorts)
     // The one press of 1 above was counted once.
     EXPECT_EQ(bit_display(k->screenshot(), kPresses), 1);
     quit(*k);
+}
+
+// A bare tap (xdotool key), far shorter than a frame, is seen by the game: each tap of 3 is a
+// coin, each tap of 1 a press of the start button, at the machine's own pace and as fast as the
+// host allows.
+TEST_F(BoardProgram, ABareTapIsSeenByTheGame)
+{
+    for (bool realspeed : {true, false}) {
+        SCOPED_TRACE(realspeed ? "-realspeed" : "as fast as the host allows");
+        auto k = realspeed ? start({"invaders", "-realspeed"}) : start();
+        ASSERT_EQ(bit_display(wait_screen(*k, [](const Image &i) { return bit_display(i, kPort1) == 0x81; }), kCoins), 0);
+        for (int n = 1; n <= 3; n++) {
+            k->tap_key("3");
+            auto coins = [n](const Image &i) { return bit_display(i, kCoins) == n; };
+            EXPECT_EQ(bit_display(wait_screen(*k, coins), kCoins), n) << k->errors();
+            sleep_ms(100);
+        }
+        k->tap_key("1");
+        EXPECT_EQ(bit_display(wait_screen(*k, [](const Image &i) { return bit_display(i, kPresses) == 1; }), kPresses), 1);
+        sleep_ms(300);
+        const Image after = k->screenshot();
+        EXPECT_EQ(bit_display(after, kCoins), 3);  // each tap counted once
+        EXPECT_EQ(bit_display(after, kPresses), 1);
+        quit(*k);
+    }
 }
 
 TEST_F(BoardProgram, F12WritesASnapshotOfThePicture)

@@ -485,6 +485,29 @@ void Kavrel::key_up(const std::string &keysym)
         key_up_in(*x_, keysym);
 }
 
+void Kavrel::tap_key(const std::string &keysym)
+{
+    if (x_)
+        xdotool(*x_, "windowfocus --sync " + window_ + " key --delay 0 " + quote(keysym));
+}
+
+void Kavrel::point_at(int x, int y)
+{
+    if (x_)
+        xdotool(*x_, "windowfocus --sync " + window_ + " mousemove --window " + window_ + " " + std::to_string(x) +
+                         " " + std::to_string(y));
+}
+
+void Kavrel::move_mouse(int dx, int dy, int steps)
+{
+    if (!x_)
+        return;
+    for (int i = 0; i < steps; i++) {
+        sleep_ms(20);
+        xdotool(*x_, "mousemove_relative -- " + std::to_string(dx / steps) + " " + std::to_string(dy / steps));
+    }
+}
+
 void Kavrel::hold_key(const std::string &keysym, int ms)
 {
     key_down(keysym);

@@ -132,6 +132,12 @@ public:
     void hold_key(const std::string &keysym, int ms = 200);
     void key_down(const std::string &keysym);
     void key_up(const std::string &keysym);
+    // A bare tap (xdotool key): down and up at once, far quicker than any frame.
+    void tap_key(const std::string &keysym);
+    // Puts the mouse pointer at (x, y) in the window.
+    void point_at(int x, int y);
+    // Moves the mouse pointer by (dx, dy) pixels in `steps` equal moves.
+    void move_mouse(int dx, int dy, int steps = 1);
     // The window's contents.
     Image screenshot();
     bool running();

@@ -351,4 +351,77 @@ TEST_F(OwnBoard, AStateBringsBackMemoryAboveVideoAndTheShiftRegister)
     }
 }
 
+// A board with a gear lever: 280-ZZZAP's, IN 0 in the switch line (at rest: coin and start up,
+// low gear, the pedal released), the wheel in the position line.
+const Program kGear{
+    "280zzzap",
+    KAVREL_BUILD_DIR "/gear.bin",
+    {{"280zzzap/zzzaph", 0x0000, 0x400},
+     {"280zzzap/zzzapg", 0x0400, 0x400},
+     {"280zzzap/zzzapf", 0x0800, 0x400},
+     {"280zzzap/zzzape", 0x0C00, 0x400},
+     {"280zzzap/zzzapd", 0x1000, 0x400},
+     {"280zzzap/zzzapc", 0x1400, 0x400}},
+    Facing::Upright,
+    256,
+    224,
+    {{0, 0}, {255, 0}, {0, 223}},
+    0xAB,
+    -1,
+    0x80,  // the wheel centred
+    0xC0,
+};
+
+// A tap far shorter than a frame (xdotool key) shifts the gear, at the machine's own pace and
+// as fast as the host allows.
+TEST_F(OwnBoard, ABareTapShiftsTheGear)
+{
+    const Program &p = kGear;
+    install_program(dir, p.binary, p.roms);
+    for (bool realspeed : {true, false}) {
+        SCOPED_TRACE(realspeed ? "-realspeed" : "as fast as the host allows");
+        std::vector<std::string> args{p.game, "-board"};
+        if (realspeed)
+            args.push_back("-realspeed");
+        Kavrel k(dir, args, &x);
+        ASSERT_TRUE(k.wait_window()) << k.output() << k.errors();
+        ASSERT_TRUE(readings_up(wait_screen(k, [&](const Image &i) { return readings_up(i, p, 1); }), p, 1));
+        auto gear = [&](int want) {
+            return [=](const Image &i) { return video_byte(i, p.facing, kSwitchLine, 10, 1) == want; };
+        };
+        for (int want : {0xD0, 0xC0, 0xD0}) {
+            k.tap_key("space");
+            EXPECT_TRUE(gear(want)(wait_screen(k, gear(want)))) << std::hex << want;
+            sleep_ms(300);  // and it stays
+            EXPECT_TRUE(gear(want)(k.screenshot())) << std::hex << want;
+        }
+        quit(k);
+    }
+}
+
+// The mouse turns bowler's trackball: moved up, the counter of IN 5 rises by a count a mickey.
+TEST_F(OwnBoard, TheMouseRollsBowlersTrackball)
+{
+    const Program &p = kTurnedOther;
+    install_program(dir, p.binary, p.roms);
+    Kavrel k(dir, {p.game, "-board", "-realspeed"}, &x);
+    ASSERT_TRUE(k.wait_window()) << k.output() << k.errors();
+    ASSERT_TRUE(readings_up(wait_screen(k, [&](const Image &i) { return readings_up(i, p, 1); }), p, 1));
+    auto counter = [&](const Image &i) { return video_byte(i, p.facing, kPositionLine, 10, 1); };
+    k.point_at(112, 128);
+    sleep_ms(300);
+    const int from = counter(k.screenshot());
+    auto moved_by = [&](int counts) {
+        return [=](const Image &i) { return counter(i) == ((from + counts) & 0xFF); };
+    };
+    k.move_mouse(0, -40, 4);
+    EXPECT_TRUE(moved_by(40)(wait_screen(k, moved_by(40)))) << counter(k.screenshot()) - from;
+    k.move_mouse(0, 30, 3);  // down: back by 30
+    EXPECT_TRUE(moved_by(10)(wait_screen(k, moved_by(10)))) << counter(k.screenshot()) - from;
+    k.move_mouse(50, 0, 5);  // across: the other counter, not shown
+    sleep_ms(300);
+    EXPECT_TRUE(moved_by(10)(k.screenshot())) << counter(k.screenshot()) - from;
+    quit(k);
+}
+
 }  // namespace

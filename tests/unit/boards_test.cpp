@@ -14,6 +14,7 @@
 #include "drivers/8080bw/boards.h"
 #include "fake_clock.h"
 #include "host/clock.h"
+#include "host/mouse.h"
 #include "support.h"
 
 namespace {
@@ -614,34 +615,124 @@ TEST_F(OwnBoard, AToggleFlipsAtEachPressAndStays)
     EXPECT_EQ(driver->doin(0) & 0x10, 0x00);
 }
 
-TEST_F(OwnBoard, ATrackballsCountersRunRoundFastEnoughForABowler)
+// A trackball's counter on a key, held from power-on: after `ms`, where it is.
+struct RampCase {
+    int ms;
+    int counts;
+};
+const RampCase kRampCases[] = {
+    {20, 1},     // a tap: a count or so
+    {150, 9},    // a count a frame for the first 0.15 s
+    {400, 65},   // then faster and faster: 9 + 15 + 660 / 2 * 0.25^2 / 0.5
+    {650, 204},  // 9 + 30 + 660 / 2 * 0.5: 720 counts a second from here on
+    {1000, 456},
+};
+
+TEST_F(OwnBoard, ATrackballsKeyStartsSlowlyAndSpeedsUpAsItStaysHeld)
 {
-    use("bowler");
-    hold({KEY_UP});  // a rising IN 5 rolls the ball up the lane
-    EXPECT_EQ(read_for(clock, 5, 250), 180);        // 720 counts a second
-    EXPECT_EQ(read_for(clock, 5, 1000), (180 + 720) % 256);
-    // Read once a video frame, as the game reads it, a held key turns it at least 8 counts a
-    // frame: less is a foul.
+    for (const RampCase &c : kRampCases) {
+        SCOPED_TRACE(c.ms);
+        use("bowler");
+        reset_allegro_state();
+        hold({KEY_UP});  // a rising IN 5 rolls the ball up the lane
+        EXPECT_EQ(read_for(clock, 5, c.ms), c.counts % 256);
+    }
+    // Read once a video frame, as the game reads it: the counts a frame grow as the key stays
+    // held, up to at least 8 once it has been held for 0.65 s (less is a foul).
     constexpr int64_t kFrame = kSecond * 33536 / 1996800;
+    use("bowler");
     uint8_t before = driver->doin(5);
-    for (int frame = 0; frame < 60; frame++) {
+    int last = 0;
+    for (int frame = 0; frame < 100; frame++) {
         clock.now += kFrame;
         const uint8_t now = driver->doin(5);
-        EXPECT_GE(static_cast<uint8_t>(now - before), 8) << "frame " << frame;
+        const int counts = static_cast<uint8_t>(now - before);
+        EXPECT_GE(counts, last - 1) << "frame " << frame;
+        EXPECT_GE(counts, frame >= 40 ? 8 : 1) << "frame " << frame;
+        last = counts;
         before = now;
     }
+    // Let go, the next press starts slowly again.
     hold({KEY_UP}, false);
+    read_for(clock, 5, 50);
+    hold({KEY_UP});
+    const uint8_t from = driver->doin(5);
+    EXPECT_EQ(static_cast<uint8_t>(read_for(clock, 5, 150) - from), 9);
+}
+
+TEST_F(OwnBoard, ATrackballsCountersRunRoundEachWayTheirKeysSay)
+{
+    use("bowler");
     hold({KEY_LEFT});
-    EXPECT_EQ(read_for(clock, 6, 250), 256 - 180);  // below 0 it wraps to 255 and on down
+    EXPECT_EQ(read_for(clock, 6, 650), 256 - 204);  // below 0 it wraps to 255 and on down
     const uint8_t up_the_lane = driver->doin(5);
     EXPECT_EQ(read_for(clock, 5, 500), up_the_lane);  // the other counter stays
 
     use("shuffle");  // Up makes IN 5 fall, Left makes IN 6 rise
+    hold({KEY_LEFT}, false);
     hold({KEY_UP});
-    EXPECT_EQ(read_for(clock, 5, 250), 256 - 180);
+    EXPECT_EQ(read_for(clock, 5, 650), 256 - 204);
     hold({KEY_UP}, false);
     hold({KEY_LEFT});
-    EXPECT_EQ(read_for(clock, 6, 250), 180);
+    EXPECT_EQ(read_for(clock, 6, 650), 204);
+}
+
+// The mouse's motion for the tests: what it moved since the last look, per axis.
+struct TestMouse {
+    static inline int moved[2];
+    static inline int looks = 0;
+    static int motion(MouseAxis axis)
+    {
+        looks++;
+        int &m = moved[axis == MouseAxis::X ? 0 : 1];
+        const int v = m;
+        m = 0;
+        return v;
+    }
+};
+
+struct MouseCase {
+    const char *game;
+    int x, y;  // mickeys: right, down
+    int in5, in6;  // the counters' change
+};
+const MouseCase kMouseCases[] = {
+    {"bowler", 0, -10, 10, 0},   // up the lane, as Up
+    {"bowler", 0, 25, -25, 0},
+    {"bowler", 7, 0, 0, 7},      // across, as Right
+    {"bowler", -300, 0, 0, -300},
+    {"shuffle", 0, -10, -10, 0},  // up the court, as Up: IN 5 falls
+    {"shuffle", -6, 0, 0, 6},    // as Left: IN 6 rises
+};
+
+TEST_F(OwnBoard, TheMouseTurnsATrackballACountAMickey)
+{
+    mouse_motion = TestMouse::motion;
+    for (const MouseCase &c : kMouseCases) {
+        SCOPED_TRACE(::testing::Message() << c.game << " " << c.x << "," << c.y);
+        use(c.game);
+        TestMouse::moved[0] = TestMouse::moved[1] = 55;  // before the game looked: not counted
+        const uint8_t in5 = driver->doin(5), in6 = driver->doin(6);
+        clock.now += 16 * kMillisecond;
+        TestMouse::moved[0] = c.x;
+        TestMouse::moved[1] = c.y;
+        EXPECT_EQ(driver->doin(5), static_cast<uint8_t>(in5 + c.in5));
+        EXPECT_EQ(driver->doin(6), static_cast<uint8_t>(in6 + c.in6));
+        // Motion during a long stand-still (a pause) is not counted either.
+        TestMouse::moved[0] = TestMouse::moved[1] = 40;
+        clock.now += 5 * kSecond;
+        EXPECT_EQ(driver->doin(5), static_cast<uint8_t>(in5 + c.in5));
+        EXPECT_EQ(driver->doin(6), static_cast<uint8_t>(in6 + c.in6));
+    }
+    // A board without a trackball never looks at the mouse.
+    TestMouse::looks = 0;
+    for (const char *game : {"seawolf", "280zzzap", "blueshrk"}) {
+        use(game);
+        for (int port = 0; port < 8; port++)
+            driver->doin(static_cast<uint8_t>(port));
+    }
+    EXPECT_EQ(TestMouse::looks, 0);
+    mouse_motion = [](MouseAxis) { return 0; };
 }
 
 // ---- The picture ----

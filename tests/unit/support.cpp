@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "host/canvas.h"
+#include "host/mouse.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ public:
         screen = create_bitmap(256, 256);
         ASSERT_NE(screen, nullptr);
         ASSERT_TRUE(canvas_open(256, 256));  // at scale 1 the canvas is the screen
+        mouse_motion = [](MouseAxis) { return 0; };  // no mouse, unless a test moves one
     }
 };
 

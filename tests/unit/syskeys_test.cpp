@@ -19,6 +19,7 @@
 
 #include "catalogue/driver.h"
 #include "fake_clock.h"
+#include "host/keytaps.h"
 #include "host/msdos.h"
 #include "host/options.h"
 #include "support.h"
@@ -281,6 +282,44 @@ TEST_F(SystemKeys, TheKeyThatEndsAPauseOnlyResumes)
         EXPECT_EQ(snapshot_files() - before, c.snapshots);
         host_options = HostOptions{};
     }
+}
+
+// Taps (host/keytaps.h) are for the game: a system key acts only while it is seen held, as
+// ever, and a key tapped to end a pause only resumes.
+TEST_F(SystemKeys, TapsReachNeitherTheSystemKeysNorPastAPause)
+{
+    FakeClock clock(FakeClock::fresh_start());
+    release_all_keys();
+    for (int k : {KEY_P, KEY_ESC, KEY_F12, KEY_F5, KEY_F6}) {
+        tap_pressed(k);
+        tap_released(k);
+    }
+    sys_interrupt();
+    EXPECT_EQ(Calls::log, std::vector<std::string>{});
+    EXPECT_EQ(snapshot_files(), 0);
+    EXPECT_EQ(clock.sleeps.size(), 0u) << "paused";
+
+    host_options.realspeed = true;
+    clock.on_sleep = [](int sleeps) {
+        if (sleeps == 2)
+            key[KEY_P] = 0;
+        if (sleeps == 4) {  // Space tapped: down and up before anything reads it
+            tap_pressed(KEY_SPACE);
+            simulate_keypress(KEY_SPACE << 8);
+            tap_released(KEY_SPACE);
+        }
+    };
+    key[KEY_P] = 1;
+    sys_interrupt();
+    clear_keybuf();
+    host_options = HostOptions{};
+    ASSERT_EQ(clock.sleeps.size(), 4u) << "the pause did not end as scripted";
+    EXPECT_EQ(get_keyboard(KEY_SPACE), 0) << "the game saw the resuming tap";
+    // A tap after the pause reaches the game.
+    tap_pressed(KEY_SPACE);
+    tap_released(KEY_SPACE);
+    EXPECT_NE(get_keyboard(KEY_SPACE), 0);
+    clock.now += kSecond;
 }
 
 // P that ends a pause does not pause again at once.

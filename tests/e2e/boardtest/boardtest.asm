@@ -1,8 +1,8 @@
 ; Board test program for the 8080 black-and-white board (8080 instructions only, written with
 ; Z80 mnemonics). It counts the two restart interrupts, draws a fixed pattern over every
 ; overlay zone, shows input ports 1, 2 and 4 live as bit patterns, counts presses of the
-; one-player start button in work RAM, draws a sprite through the shift register at amounts
-; 0 to 7 and steps the sound port through its bits.
+; one-player start button and coins in work RAM, draws a sprite through the shift register at
+; amounts 0 to 7 and steps the sound port through its bits.
 ;
 ; Screen layout (byte rows count from the bottom; a byte row covers 8 screen rows):
 ;   byte row 0       every column 0xFF        (white / green / white overlay zones)
@@ -13,6 +13,7 @@
 ;     byte row 30  RST 1 count, low byte      byte row 28  RST 2 count, low byte
 ;     byte row 22  port 1                     byte row 20  port 2
 ;     byte row 12  port 4                     byte row 10  presses of start 1
+;     byte row 8   coins
 ;     byte row 4   the last value written to the sound port
 ;   byte rows 26/27: the sprite 0xB7 shifted by n = 0..7, columns 64+8n to 67+8n
 ;   (row 26 holds the low byte, row 27 the high byte of 0xB7 << n)
@@ -26,6 +27,10 @@ LOOPS:   equ 0x2006          ; main loop count (word)
 SOUND:   equ 0x2008          ; sound step, 0 to 9
 LOWB:    equ 0x2009          ; sprite bytes being drawn
 HIGHB:   equ 0x200A
+COINS:   equ 0x200B          ; coins inserted
+PREVC:   equ 0x200C          ; coin bit of port 1 (1: a coin) at the last look
+PORT1:   equ 0x200D          ; ports 1 and 4 as read in this loop
+PORT4:   equ 0x200E
 SPRITE:  equ 0xB7
 
 ; z80asm's org moves the address counter only, so the gaps before the restart entry points
@@ -65,6 +70,8 @@ start:  ld sp,STACK
         xor a
         ld (PRESSES),a
         ld (PREV1),a
+        ld (COINS),a
+        ld (PREVC),a
         ld (SOUND),a
         out (3),a
 
@@ -85,17 +92,24 @@ clear:  ld (hl),0
         out (3),a
         ei
 
+; Ports 1 and 4 are read once a loop each, shown, and counted from: start 1 is pressed, and a
+; coin is in, while either port shows it.
 main:   in a,(1)
+        ld (PORT1),a
         ld c,22
         call showbits
         in a,(2)
         ld c,20
         call showbits
         in a,(4)
+        ld (PORT4),a
         ld c,12
         call showbits
 
-        in a,(1)                ; count presses of start 1 as they begin
+        ld a,(PORT4)            ; count presses of start 1 as they begin
+        ld b,a
+        ld a,(PORT1)
+        or b
         and 0x04
         ld b,a
         ld a,(PREV1)
@@ -110,6 +124,27 @@ nopress:
         ld (PREV1),a
         ld a,(PRESSES)
         ld c,10
+        call showbits
+
+        ld a,(PORT4)            ; count coins as they begin (bit 0 falls)
+        ld b,a
+        ld a,(PORT1)
+        and b
+        cpl
+        and 0x01
+        ld b,a
+        ld a,(PREVC)
+        cpl
+        and b
+        jp z,nocoin
+        ld a,(COINS)
+        inc a
+        ld (COINS),a
+nocoin:
+        ld a,b
+        ld (PREVC),a
+        ld a,(COINS)
+        ld c,8
         call showbits
 
         ld a,(CNT1)
