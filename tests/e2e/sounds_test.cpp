@@ -202,7 +202,7 @@ TEST(OwnBoardSounds, SoundsThatMeetAreLoudAndNeverClipped)
     k.hold_key("Escape");
     EXPECT_EQ(k.wait(10000).status, 0);
     const std::vector<int16_t> s = valid_wav(dir.read("sound.wav"));
-    ASSERT_GT(s.size(), 44100u * 2) << "ten clacks";
+    ASSERT_GT(s.size(), 44100u * 4) << "ten clacks at least";
     size_t clipped = 0;
     for (int16_t v : s)
         clipped += v >= 32767 || v <= -32767;
