@@ -175,8 +175,17 @@ void voice_mix(Voice &v, float *mix, size_t n)
     }
 }
 
+float soft_limit(float x)
+{
+    const float a = std::fabs(x);
+    if (a <= kKnee)
+        return x;
+    constexpr float room = kCeiling - kKnee;
+    return std::copysign(kKnee + room * std::tanh((a - kKnee) / room), x);
+}
+
 void mix_to_pcm(const float *mix, int16_t *pcm, size_t n)
 {
     for (size_t i = 0; i < n; i++)
-        pcm[i] = static_cast<int16_t>(std::lrint(std::clamp(mix[i], -1.0f, 1.0f) * 32767.0f));
+        pcm[i] = static_cast<int16_t>(std::lrint(soft_limit(mix[i]) * 32767.0f));
 }

@@ -5,7 +5,8 @@
 // A Sound is constant data: which generator and its parameters. A Voice plays one Sound: once,
 // for the sound's length, or held until it is released (then it fades out over 5 ms, so that
 // nothing clicks). Mixing adds a voice's samples to a buffer of floats in which full scale is
-// -1 to 1; mix_to_pcm turns the sum into 16-bit samples. Nothing here allocates.
+// -1 to 1; mix_to_pcm turns the sum into 16-bit samples, through a soft limit so that no sum of
+// voices is ever clipped. Nothing here allocates.
 #pragma once
 
 #include <cstddef>
@@ -62,5 +63,14 @@ void voice_set_pitch(Voice &voice, float hz);
 // Adds the voice's next `n` samples to `mix`; a silent voice adds nothing.
 void voice_mix(Voice &voice, float *mix, size_t n);
 
-// `n` mixed samples as signed 16-bit PCM, full scale 1.0, clipped.
+// The soft limit of the mix: the identity up to kKnee (half of full scale), above it a smooth
+// knee, a tanh curve that leaves the line with its slope and approaches kCeiling without ever
+// reaching it, however loud the sum. The ceiling lies a little under full scale (-0.18 dB), so
+// that a loud sum never comes out at the largest 16-bit value either.
+inline constexpr float kKnee = 0.5f;
+inline constexpr float kCeiling = 0.98f;
+float soft_limit(float x);
+
+// `n` mixed samples as signed 16-bit PCM, full scale 1.0, through the soft limit: a quiet mix
+// keeps its values, a loud one is rounded off below full scale instead of clipped.
 void mix_to_pcm(const float *mix, int16_t *pcm, size_t n);

@@ -39,9 +39,10 @@ unsigned field_of(uint8_t value, uint8_t mask)
     return mask ? static_cast<unsigned>(value & mask) >> std::countr_zero(mask) : 0;
 }
 
-// Starts, holds or releases a voice whose sound lasts while `on`.
+// Starts, holds or releases a voice whose sound lasts while `on` and its enable allows.
 void hold_while(LatchState &s, const SoundLatch &l, bool on)
 {
+    on = on && (port_values[l.enable_port] & l.enable_mask) == l.enable_match;
     if (on && !s.on)
         voice_play(s.voice, *l.sound, true);
     else if (!on && s.on)
@@ -75,14 +76,14 @@ void drive(const SoundLatch &l, LatchState &s)
         hold_while(s, l, on);
         const unsigned highest = field_of(l.mask, l.mask);
         const float share = highest ? static_cast<float>(field_of(v, l.mask)) / highest : 0;
-        if (on)
+        if (s.on)
             voice_set_pitch(s.voice, l.sound->hz + (l.sound->to_hz - l.sound->hz) * share);
         break;
     }
     case Drive::NotePair: {
         const unsigned divider = port_values[l.high_port] * 256u + v;
         hold_while(s, l, v != 0);
-        if (v != 0)
+        if (s.on)
             voice_set_pitch(s.voice, note_pitch(l.clock, divider));
         break;
     }
@@ -105,6 +106,8 @@ void bind_board_sounds(std::span<const SoundLatch> bound)
         mark_used(l.port);
         if (l.drive == Drive::NotePair)
             mark_used(l.high_port);
+        if (l.enable_mask)
+            mark_used(l.enable_port);
     }
 }
 
@@ -115,7 +118,8 @@ void board_sounds_out(uint8_t port, uint8_t value)
     port_values[port] = value;
     for (size_t i = 0; i < latches.size(); i++) {
         const SoundLatch &l = latches[i];
-        if (l.port == port || (l.drive == Drive::NotePair && l.high_port == port))
+        if (l.port == port || (l.drive == Drive::NotePair && l.high_port == port) ||
+            (l.enable_mask && l.enable_port == port))
             drive(l, states[i]);
     }
 }

@@ -40,6 +40,12 @@ struct SoundLatch {
     // NotePair
     uint8_t high_port = 0;
     uint32_t clock = 0;  // Hz
+    // A held sound (Level, Value, NotePair) that another port switches as well: it plays only
+    // while (that port's value & enable_mask) == enable_match, such as an engine that runs only
+    // while a game is in play. enable_mask 0: always.
+    uint8_t enable_port = 0;
+    uint8_t enable_mask = 0;
+    uint8_t enable_match = 0;
 };
 
 // A bit or bits of a port that play `sound` once as they set.
@@ -81,6 +87,15 @@ constexpr SoundLatch note_pair(uint8_t low_port, uint8_t high_port, uint32_t clo
 {
     return {.port = low_port, .mask = 0xFF, .match = 0, .drive = Drive::NotePair, .sound = &sound,
             .high_port = high_port, .clock = clock};
+}
+
+// `latch`, playing only while the bits `mask` of `port` read `match`.
+constexpr SoundLatch enabled_while(SoundLatch latch, uint8_t port, uint8_t mask, uint8_t match)
+{
+    latch.enable_port = port;
+    latch.enable_mask = mask;
+    latch.enable_match = match;
+    return latch;
 }
 
 // The clock the boards' tunes divide: the processor's, 1,996,800 Hz. Which range of pairs the

@@ -126,9 +126,10 @@ constexpr BoardKind kGunfight{
 // Upright, no shift register; OUT 2 is the watchdog. Inputs active-low. IN 0: b7 coin, b6
 // start and fire, b0-b5 the flight yoke's turn; IN 1 b0-b5 its push and pull. Each axis reads
 // the complement of the 6-bit Gray code of its place p. The turn uses p 12-47, 47 far left and
-// 12 far right, centred at 30; the push and pull p 22-41, 22 putting the ship highest and 41
-// lowest, centred at 32. IN 2, the settings: b0-b1 bonus and b2-b3 coinage (0: their values
-// are not known), b4-b5 0 (set, they start test modes).
+// 12 far right, centred at 30; the push and pull p 22-41, centred at 32: held towards 22 it
+// moves the ship down the screen, towards 41 up, so Up raises p. IN 2, the settings: b0-b1
+// bonus and b2-b3 coinage (0: their values are not known), b4-b5 0 (set, they start test
+// modes).
 
 constexpr PortAtRest kSpcenctrAtRest[] = {{0, 0xC0}};
 constexpr Switch kSpcenctrSwitches[] = {
@@ -140,7 +141,7 @@ constexpr Position kSpcenctrPositions[] = {
     {.port = 0, .low = 0, .bits = 6, .lowest = 12, .highest = 47, .rest = 30, .travel = Travel::Springs,
      .less = kP1.right, .more = kP1.left, .coding = Coding::Gray, .complemented = true},
     {.port = 1, .low = 0, .bits = 6, .lowest = 22, .highest = 41, .rest = 32, .travel = Travel::Springs,
-     .less = kP1.up, .more = kP1.down, .coding = Coding::Gray, .complemented = true},
+     .less = kP1.down, .more = kP1.up, .coding = Coding::Gray, .complemented = true},
 };
 // OUT 9 b5 the player fires; an explosion comes in two parts, OUT 1 b2 (with OUT 9 b4) for 16
 // frames and then OUT 11 b2 and b3 for 48; OUT 0 b0 a coin; OUT 9 b0-b3 a pitch, read from the
@@ -167,8 +168,9 @@ constexpr BoardKind kSpcenctr{
 
 // ---- Bowling Alley -------------------------------------------------------------------------
 // Turned the other way. The shift register's result is complemented. OUT 4 is the watchdog.
-// IN 4: b0 coin, active-low (a coin starts a one-player game); b2 start and b3 select (regular
-// or flash scoring), active-high. IN 5 and IN 6: the trackball's two counters, which the game
+// IN 4: b0 coin, active-low (a coin opens the REGULATION / FLASH choice of scoring); b2 start
+// and b3 select (the scoring), active-high. Then the start button starts the game (or more
+// coins, one bowler each). IN 5 and IN 6: the trackball's two counters, which the game
 // reads once a frame and differences: a rising IN 5 rolls the ball up the lane, IN 6 moves it
 // across. IN 2, the settings: b7 0 (set, it starts the test).
 
@@ -197,7 +199,8 @@ constexpr BoardKind kBowler{
 
 // ---- Laguna Racer --------------------------------------------------------------------------
 // Turned the other way. OUT 7 is the watchdog. IN 0: b6 coin, active-low (the attract sequence
-// starts a game once there is a credit); b0-b3 the pedal and b4 the gear shift, used in play.
+// starts a game once there is a credit); b0-b3 the pedal and b4 the gear shift (1: high gear),
+// used in play.
 // IN 1: b4-b7 the steering wheel, a higher value steering left. IN 2, the settings: b0-b1
 // coinage (0), b6-b7 0 (set, they start test modes).
 
@@ -214,11 +217,16 @@ constexpr Position kLagunarPositions[] = {
     {.port = 1, .low = 4, .bits = 4, .lowest = 0, .highest = 15, .rest = 8, .travel = Travel::Springs,
      .less = kP1.right, .more = kP1.left},
 };
-// OUT 2: b4 the engine runs, b0-b3 its pitch from the pedal (read from the code); OUT 5 b5 a
-// coin.
-constexpr Sound kRacerEngine{.generator = Generator::Engine, .hz = 40, .to_hz = 160, .level = 0.35f};
+// OUT 2: b0-b3 the engine's pitch from the pedal (read from the code), b4 set in high gear and
+// clear in low gear. OUT 5: b1 set in the attract mode and at game over, clear while a game
+// runs, when the engine sounds (in either gear, also with the pedal up); b5 a coin. Low gear
+// lowers the engine's range as 280zzzap's does, to 45/70 of high gear's.
+constexpr Sound kRacerHighGear{.generator = Generator::Engine, .hz = 40, .to_hz = 160, .level = 0.35f};
+constexpr Sound kRacerLowGear{.generator = Generator::Engine, .hz = 40 * 45.0f / 70, .to_hz = 160 * 45.0f / 70,
+                              .level = 0.35f};
 constexpr SoundLatch kLagunarSounds[] = {
-    value(2, 0x0F, kRacerEngine, 0x10, 0x10),
+    enabled_while(value(2, 0x0F, kRacerHighGear, 0x10, 0x10), 5, 0x02, 0x00),
+    enabled_while(value(2, 0x0F, kRacerLowGear, 0x10, 0x00), 5, 0x02, 0x00),
     pulse(5, 0x20, kCoinChime),
 };
 constexpr BoardKind kLagunar{
@@ -788,12 +796,13 @@ constexpr Switch kPhantom2Switches[] = {
     {1, 0x08, kLow, kP1.right},
     {1, 0x10, kLow, kP1.fire},
 };
-// OUT 5 b0 changes with each shot; OUT 6 b5-b7 the engine's pitch from the plane's speed.
+// OUT 5 b0 changes with each shot, b2 is set only while a game runs; OUT 6 b5-b7 the engine's
+// pitch from the plane's speed. The engine sounds while a game runs and b5-b7 are not 0.
 constexpr Sound kPlaneGun{.generator = Generator::Noise, .hz = 2500, .seconds = 0.12f, .decay = 0.04f, .level = 0.5f};
 constexpr Sound kPlaneEngine{.generator = Generator::Engine, .hz = 50, .to_hz = 150, .level = 0.3f};
 constexpr SoundLatch kPhantom2Sounds[] = {
     on_change(5, 0x01, kPlaneGun),
-    value(6, 0xE0, kPlaneEngine),
+    enabled_while(value(6, 0xE0, kPlaneEngine), 5, 0x04, 0x04),
 };
 constexpr BoardKind kPhantom2{
     .name = "Phantom II",
@@ -967,10 +976,13 @@ constexpr bool kinds_fit()
                 m->colours.size() != static_cast<size_t>(m->code_bits) + 1)
                 return false;
         }
-        // A sound played once has a length; one held by a latch needs none.
-        for (const SoundLatch &l : g.kind->sounds)
-            if ((l.drive == Drive::Pulse || l.drive == Drive::Change) && !(l.sound->seconds > 0))
+        // A sound played once has a length; one held by a latch needs none. Only a held sound
+        // has an enable.
+        for (const SoundLatch &l : g.kind->sounds) {
+            const bool once = l.drive == Drive::Pulse || l.drive == Drive::Change;
+            if (once && (!(l.sound->seconds > 0) || l.enable_mask))
                 return false;
+        }
     }
     return true;
 }

@@ -1,8 +1,8 @@
 // "-wavwrite": what the emulated board plays goes into a WAV file, in step with the emulated
-// time, and the file is valid however the program ends. Our sound test program
-// (tests/e2e/boardtest/sounds.asm) runs as Galaxy Wars on its own board: silent until a coin,
-// then it holds its missile's sound on. The board test program runs as invaders on the common
-// board, whose samples are recorded too.
+// time, and the file is valid however the program ends, and sounds that meet are not clipped.
+// Our sound test program (tests/e2e/boardtest/sounds.asm) runs as Galaxy Wars on its own board:
+// silent until a coin, then it holds its missile's sound on. The board test program runs as
+// invaders on the common board, whose samples are recorded too.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -212,6 +212,29 @@ TEST_F(Sounds, ASecondKavrelRefusesTheFileAnotherIsRecordingTo)
     const std::vector<int16_t> s = valid_wav(dir.read("sound.wav"));
     EXPECT_GT(s.size(), 44100u) << "a second and more of sound, from the start";
     EXPECT_GT(loudest(s, s.size() - 4410, s.size()), 3000) << "sounding up to the end";
+}
+
+// Three of shuffle's clacks at once (tests/e2e/boardtest/clacks.asm, over and over) are loud
+// in the recording, and not one of their samples is clipped.
+TEST(OwnBoardSounds, SoundsThatMeetAreLoudAndNeverClipped)
+{
+    XServer x;
+    WorkDir dir;
+    install_program(dir, KAVREL_BUILD_DIR "/clacks.bin",
+                    {{"shuffle/shuffle.h", 0x0000, 0x800}, {"shuffle/shuffle.g", 0x0800, 0x800},
+                     {"shuffle/shuffle.f", 0x1000, 0x800}, {"shuffle/shuffle.e", 0x1800, 0x800}});
+    Kavrel k(dir, {"shuffle", "-board", "-wavwrite", "sound.wav"}, &x);
+    ASSERT_TRUE(k.wait_window()) << k.output() << k.errors();
+    sleep_ms(1500);
+    k.hold_key("Escape");
+    EXPECT_EQ(k.wait(10000).status, 0);
+    const std::vector<int16_t> s = valid_wav(dir.read("sound.wav"));
+    ASSERT_GT(s.size(), 44100u * 4) << "ten clacks at least";
+    size_t clipped = 0;
+    for (int16_t v : s)
+        clipped += v >= 32767 || v <= -32767;
+    EXPECT_EQ(clipped, 0u);
+    EXPECT_GT(loudest(s, 0, s.size()), 25000);
 }
 
 // The common board: the samples the board test program steps through are recorded, without

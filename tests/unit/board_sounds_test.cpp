@@ -7,6 +7,7 @@
 
 #include <allegro.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -110,6 +111,11 @@ const LatchCase kLatchCases[] = {
      note_pair(5, 6, 1'000'000, kLong),
      {{6, 0x02, Now::Silent}, {5, 0x10, Now::Starts, 1e6f / 0x210}, {6, 0x04, Now::Goes_on, 1e6f / 0x410},
       {5, 0x00, Now::Releases}, {5, 0x80, Now::Starts, 1e6f / 0x480}, {7, 0x00, Now::Goes_on, 1e6f / 0x480}}},
+    {"a value enabled by a bit of another port: an engine that runs while a game does",
+     enabled_while(value(6, 0xE0, kLong), 5, 0x04, 0x04),
+     {{6, 0xE0, Now::Silent}, {5, 0x04, Now::Starts, 160}, {5, 0x05, Now::Goes_on, 160},
+      {6, 0x20, Now::Goes_on, 40 + 120 / 7.0f}, {5, 0x01, Now::Releases}, {6, 0x40, Now::Silent},
+      {5, 0x04, Now::Starts, 40 + 240 / 7.0f}}},
 };
 
 TEST(BoardSounds, LatchesTurnOutWritesIntoStartsAndStops)
@@ -172,6 +178,9 @@ TEST(BoardSounds, EachTracedEventOfEachBoardStartsASoundOfItsOwn)
     struct Case {
         const char *game;
         std::vector<Event> events;
+        std::vector<Event> in_play = {};      // writes that start a game, made before each event
+        std::vector<Event> out_of_play = {};  // writes that end it, made before the zeros (which
+                                              // then leave their ports alone)
     };
     const Case cases[] = {
         {"seawolf", {{5, 0x01}, {5, 0x02}, {5, 0x04}, {5, 0x08}, {5, 0x10}, {5, 0x20}}},
@@ -180,14 +189,15 @@ TEST(BoardSounds, EachTracedEventOfEachBoardStartsASoundOfItsOwn)
         {"galxwars", {{3, 0x01}, {3, 0x04}}},
         {"solfight", {{5, 0x01}, {5, 0x04}, {5, 0x02}, {5, 0x08}, {3, 0x02}}},
         {"ozmawars", {{5, 0x01}, {5, 0x04}, {5, 0x02}, {5, 0x08}, {3, 0x02}}},
-        {"lagunar", {{2, 0x1A}, {5, 0x20}}},
+        // In play, the engine in high gear and in low; a coin in the attract mode.
+        {"lagunar", {{2, 0x1A}, {2, 0x0A}, {5, 0x22}}, {}, {{5, 0x02}}},
         {"280zzzap", {{2, 0x15}, {2, 0x25}, {5, 0x22}, {5, 0x04}, {5, 0x03}}},
         {"blueshrk", {{3, 0x02}, {3, 0x04}, {3, 0x20}}},
         {"boothill", {{3, 0x10}, {3, 0x20}, {3, 0x40}, {3, 0x80}, {5, 0x10}}},
         {"checkmat", {{1, 0x59}}},
         {"dogpatch", {{3, 0x10}, {3, 0x20}, {3, 0x40}, {5, 0x10}}},
         {"einnings", {{5, 0x10}, {3, 0x30}}},
-        {"phantom2", {{5, 0x01}, {6, 0x20}}},
+        {"phantom2", {{5, 0x05}, {6, 0x20}}, {{5, 0x04}}},
         {"shuffle", {{5, 0x08}, {5, 0x10}, {5, 0x20}}},
         {"invad2ct",
          {{3, 0x02}, {3, 0x04}, {1, 0x02}, {1, 0x04}, {5, 0x01}, {5, 0x02}, {5, 0x04}, {5, 0x08}, {7, 0x01},
@@ -210,6 +220,8 @@ TEST(BoardSounds, EachTracedEventOfEachBoardStartsASoundOfItsOwn)
         for (const Event &e : c.events) {
             SCOPED_TRACE(::testing::Message() << "OUT " << int(e.port) << " = 0x" << std::hex << int(e.value));
             bind_board_sounds(kind->sounds);
+            for (const Event &p : c.in_play)
+                board_sounds_out(p.port, p.value);
             board_sounds_out(e.port, e.value);
             std::vector<size_t> sounding;
             for (size_t i = 0; i < kind->sounds.size(); i++)
@@ -220,16 +232,82 @@ TEST(BoardSounds, EachTracedEventOfEachBoardStartsASoundOfItsOwn)
                 EXPECT_NE(s, sounding[0]) << "the same sound as an earlier event";
             started.push_back(sounding[0]);
         }
-        // Zeros and seawolf's lamps (OUT 1, OUT 2) on every port start nothing.
+        // Out of play, zeros and seawolf's lamps (OUT 1, OUT 2) on every port start nothing.
         bind_board_sounds(kind->sounds);
+        for (const Event &p : c.out_of_play)
+            board_sounds_out(p.port, p.value);
         for (int port = 0; port < 256; port++)
-            board_sounds_out(static_cast<uint8_t>(port), 0);
+            if (std::none_of(c.out_of_play.begin(), c.out_of_play.end(), [&](const Event &p) { return p.port == port; }))
+                board_sounds_out(static_cast<uint8_t>(port), 0);
         if (std::string(c.game) == "seawolf") {
             board_sounds_out(1, 0xFF);
             board_sounds_out(2, 0xFF);
         }
         for (size_t i = 0; i < kind->sounds.size(); i++)
             EXPECT_FALSE(board_sound_voice(i).sounding) << i;
+    }
+    bind_board_sounds({});
+}
+
+// The engines of lagunar and phantom2 sound only while a game runs (lagunar: OUT 5 b1 clear;
+// phantom2: OUT 5 b2 set), lagunar's in either gear, low gear (OUT 2 b4 clear) lower. After each
+// write: the pitch of the one engine sounding, or 0 when none does (or it fades out).
+TEST(BoardSounds, AnEngineSoundsWhileAGameRunsInTheRangeOfItsGear)
+{
+    struct Step {
+        uint8_t port, value;
+        float engine;  // Hz
+    };
+    struct Case {
+        const char *game;
+        std::vector<Step> steps;
+    };
+    const float low = 45.0f / 70;  // low gear's share of high gear's pitch
+    const Case cases[] = {
+        {"lagunar",
+         {{5, 0x02, 0},                 // the attract mode
+          {2, 0x1F, 0},
+          {2, 0x0F, 0},
+          {5, 0x00, 160 * low},         // a game: low gear, the pedal down
+          {2, 0x00, 40 * low},          // the pedal up: the engine idles
+          {2, 0x10, 40},                // high gear
+          {2, 0x1F, 160},
+          {2, 0x05, (40 + 120 * 5 / 15.0f) * low},
+          {5, 0x22, 0},                 // game over, a coin
+          {2, 0x1F, 0}}},
+        {"phantom2",
+         {{6, 0xE0, 0},                 // OUT 5 b2 clear: the attract mode after a game
+          {5, 0x04, 150},               // a game
+          {5, 0x05, 150},               // and a shot
+          {6, 0x20, 50 + 100 / 7.0f},
+          {6, 0x00, 0},                 // at speed 0, as before
+          {6, 0x40, 50 + 200 / 7.0f},
+          {5, 0x01, 0},                 // game over
+          {6, 0xE0, 0}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.game);
+        const BoardKind *kind = board_of(c.game);
+        ASSERT_NE(kind, nullptr);
+        bind_board_sounds(kind->sounds);
+        float mix[441];
+        for (const Step &step : c.steps) {
+            SCOPED_TRACE(::testing::Message() << "OUT " << int(step.port) << " = 0x" << std::hex << int(step.value));
+            board_sounds_out(step.port, step.value);
+            std::vector<float> engines;
+            for (size_t i = 0; i < kind->sounds.size(); i++) {
+                const Voice &v = board_sound_voice(i);
+                if (v.sounding && !v.releasing && v.sound->generator == Generator::Engine)
+                    engines.push_back(v.pitch);
+            }
+            if (step.engine == 0) {
+                EXPECT_TRUE(engines.empty()) << engines.size() << " engines, the first at " << engines[0] << " Hz";
+            } else {
+                ASSERT_EQ(engines.size(), 1u);
+                EXPECT_NEAR(engines[0], step.engine, 0.01);
+            }
+            board_sounds_mix(mix, 441);
+        }
     }
     bind_board_sounds({});
 }
@@ -302,6 +380,43 @@ TEST_F(Recording, AnOwnBoardIsSilentUntilItsLatchIsSetAndSoundsWhileSet)
     EXPECT_EQ(loudest(s, 0, samples_in(60)), 0);
     EXPECT_GT(loudest(s, samples_in(61), samples_in(120)), 3000);
     EXPECT_EQ(loudest(s, samples_in(121), s.size()), 0);
+}
+
+// Sounds that meet are loud in the recording and never clipped: three of shuffle's clacks at
+// once, and invad2ct's two explosions and shots over a march note, ten times each.
+TEST_F(Recording, SoundsThatMeetAreLoudAndNeverClipped)
+{
+    struct Event {
+        uint8_t port, value;
+    };
+    struct Case {
+        const char *game;
+        std::vector<Event> events;
+    };
+    const Case cases[] = {
+        {"shuffle", {{5, 0x38}}},
+        {"invad2ct", {{3, 0x06}, {1, 0x06}, {5, 0x01}, {7, 0x01}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.game);
+        bind_board_sounds(board_of(c.game)->sounds);
+        ASSERT_EQ(start_board_sound(), nullptr);
+        for (int play = 0; play < 10; play++) {
+            for (const Event &e : c.events)
+                board_sounds_out(e.port, e.value);
+            frames(10);
+            for (const Event &e : c.events)
+                board_sounds_out(e.port, 0);
+            frames(10);
+        }
+        stop_board_sound();
+        const std::vector<int16_t> s = recorded(dir.read("sound.wav"));
+        size_t clipped = 0;
+        for (int16_t v : s)
+            clipped += v >= 32767 || v <= -32767;
+        EXPECT_EQ(clipped, 0u);
+        EXPECT_GT(loudest(s, 0, s.size()), 25000);
+    }
 }
 
 // A SAMPLE of an 8-bit square wave, `frames` long at 11025 a second.

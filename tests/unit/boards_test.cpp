@@ -556,9 +556,10 @@ const TravelCase kTravelCases[] = {
     {"dogpatch", 1, 0x70, KEY_LEFT, KEY_RIGHT, 0x50, 0x70, 0x20, false},
     {"dogpatch", 0, 0x70, KEY_A, KEY_D, 0x50, 0x70, 0x20, false},
     // Space Encounters' yoke: the complement of the Gray code of 12-47 (turn, Left towards
-    // 47) and of 22-41 (push and pull, Up towards 22), springing back to 30 and 32.
+    // 47) and of 22-41 (push and pull, Up towards 41, which the program takes as up the
+    // screen), springing back to 30 and 32.
     {"spcenctr", 0, 0x3F, KEY_RIGHT, KEY_LEFT, 0x3F & ~gray(30), 0x3F & ~gray(12), 0x3F & ~gray(47), true},
-    {"spcenctr", 1, 0x3F, KEY_UP, KEY_DOWN, 0x3F & ~gray(32), 0x3F & ~gray(22), 0x3F & ~gray(41), true},
+    {"spcenctr", 1, 0x3F, KEY_DOWN, KEY_UP, 0x3F & ~gray(32), 0x3F & ~gray(22), 0x3F & ~gray(41), true},
 };
 
 TEST_F(OwnBoard, PositionsKeepToTheirRangeAndCodesAndSpringBackOrStay)

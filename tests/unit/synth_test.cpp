@@ -1,10 +1,12 @@
 // The sound generators: each makes a signal that is not silent, stays within its level, has the
 // pitch it was asked for (counted by its zero crossings over a known time), and lasts as long
-// as it should: a sound played once for its length, a held one until released, fading out.
+// as it should: a sound played once for its length, a held one until released, fading out; and
+// the mix of voices becomes 16-bit samples without ever being clipped.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "host/synth.h"
@@ -203,13 +205,57 @@ TEST(Synth, APitchSetWhileItSoundsTakesEffect)
     EXPECT_NEAR(pitch(x, 0, 1.0), 120, 1.0);
 }
 
-TEST(Synth, MixedSamplesBecomeSixteenBitsClippedAtFullScale)
+// The mix becomes 16-bit samples through a soft limit: quiet values as they are, loud ones
+// rounded off below full scale, keeping their order, however loud.
+TEST(Synth, MixedSamplesBecomeSixteenBitsSoftlyLimitedBelowFullScale)
 {
-    const float mix[] = {0.0f, 0.25f, -0.25f, 1.0f, -1.0f, 1.7f, -3.0f};
-    int16_t pcm[7];
-    mix_to_pcm(mix, pcm, 7);
-    EXPECT_EQ(std::vector<int16_t>(pcm, pcm + 7),
-              (std::vector<int16_t>{0, 8192, -8192, 32767, -32767, 32767, -32767}));
+    const float quiet[] = {0.0f, 0.25f, -0.25f, 0.5f, -0.5f};
+    int16_t pcm[5];
+    mix_to_pcm(quiet, pcm, 5);
+    EXPECT_EQ(std::vector<int16_t>(pcm, pcm + 5), (std::vector<int16_t>{0, 8192, -8192, 16384, -16384}));
+
+    // Above the knee: smooth where it leaves the line, ever louder, never at full scale.
+    EXPECT_NEAR(soft_limit(kKnee + 0.001f), kKnee + 0.001f, 1e-5);
+    float last = kKnee;
+    for (float x = kKnee + 0.05f; x < 100; x *= 1.1f) {
+        SCOPED_TRACE(x);
+        const float y = soft_limit(x);
+        EXPECT_GE(y, last);
+        EXPECT_LT(y, kCeiling + 1e-6f);
+        EXPECT_EQ(soft_limit(-x), -y);
+        last = y;
+    }
+    EXPECT_GT(soft_limit(1.0f), 0.85f);
+    const float loud[] = {1.0f, -1.0f, 1.7f, -3.0f, 1e9f, -1e9f};
+    int16_t loud_pcm[6];
+    mix_to_pcm(loud, loud_pcm, 6);
+    for (int16_t v : loud_pcm) {
+        EXPECT_GT(std::abs(v), 27000);
+        EXPECT_LT(std::abs(v), 32767);
+    }
+}
+
+// Four square tones at full level, in step, sum to 2.8 times full scale: not one of their
+// samples comes out clipped, and the sum is still loud.
+TEST(Synth, ASumOfVoicesAtFullLevelIsNeverClipped)
+{
+    const Sound tone{.generator = Generator::Tone, .hz = 220, .level = 1.0f};
+    Voice voices[4];
+    std::vector<float> mix(samples(0.5), 0.0f);
+    for (Voice &v : voices) {
+        voice_play(v, tone, true);
+        voice_mix(v, mix.data(), mix.size());
+    }
+    EXPECT_GT(peak(mix, 0, 0.5), 2.7f);
+    std::vector<int16_t> pcm(mix.size());
+    mix_to_pcm(mix.data(), pcm.data(), pcm.size());
+    int clipped = 0, loudest = 0;
+    for (int16_t v : pcm) {
+        clipped += v >= 32767 || v <= -32767;
+        loudest = std::max(loudest, std::abs(int{v}));
+    }
+    EXPECT_EQ(clipped, 0);
+    EXPECT_GT(loudest, 31000);
 }
 
 }  // namespace
