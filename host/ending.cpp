@@ -119,12 +119,12 @@ void catch_ending_signals()
     action.sa_flags = SA_RESTART;
     for (int signal_number : kEndingSignals)
         sigaction(signal_number, &action, nullptr);
+    signal(SIGPIPE, SIG_IGN);
 }
 
 void install_ending_handlers()
 {
     catch_ending_signals();
-    signal(SIGPIPE, SIG_IGN);
     set_close_button_callback(on_close_button);
     XSetIOErrorHandler(on_display_lost);
     XSetErrorHandler(on_x_error);
