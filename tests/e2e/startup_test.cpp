@@ -192,7 +192,8 @@ public:
                 while (!done_) {
                     pollfd p = {listener_, POLLIN, 0};
                     if (poll(&p, 1, 50) == 1) {
-                        const int fd = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);  // never inherited by a program started meanwhile
+                        // Never inherited by a program started meanwhile, which would keep it open.
+                        const int fd = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
                         if (fd >= 0)
                             close(fd);
                     }
