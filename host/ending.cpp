@@ -119,6 +119,8 @@ void catch_ending_signals()
     action.sa_flags = SA_RESTART;
     for (int signal_number : kEndingSignals)
         sigaction(signal_number, &action, nullptr);
+    // A write to a closed connection is an error its writer reports, never the program's end.
+    signal(SIGPIPE, SIG_IGN);
     // A write past the file-size limit (ulimit -f) then fails with EFBIG, as one on a full disk
     // fails with ENOSPC, instead of killing the program: a save or a snapshot is not made, a
     // recording stops, and the game goes on.
@@ -128,7 +130,6 @@ void catch_ending_signals()
 void install_ending_handlers()
 {
     catch_ending_signals();
-    signal(SIGPIPE, SIG_IGN);
     set_close_button_callback(on_close_button);
     XSetIOErrorHandler(on_display_lost);
     XSetErrorHandler(on_x_error);

@@ -16,15 +16,17 @@
 inline constexpr int kNoEnding = -1;  // no request
 
 // Installs the handlers of SIGINT, SIGTERM and SIGHUP, which only leave a request, and ignores
-// SIGXFSZ, so that a file that reaches the file-size limit fails as on a full disk. Allegro
-// saves the handlers it finds when it is installed and puts them back when it shuts down, so
-// start-up calls this before install_allegro (ours are then back while the program closes)
-// and install_ending_handlers after it.
+// SIGPIPE and SIGXFSZ. A write to a closed connection (an X server that hangs up while it is
+// connected to, a dead X connection later) is then an error that the writer reports, never the
+// program's end; a file that reaches the file-size limit fails as on a full disk. Allegro saves
+// the handlers it finds when it is installed and puts them back when it shuts down, so start-up
+// calls this before opening the display (ours are then back while the program closes) and
+// install_ending_handlers after it.
 void catch_ending_signals();
 
-// Once Allegro is up: takes SIGINT, SIGTERM and SIGHUP back from Allegro's own handlers,
-// ignores SIGPIPE (a dead X connection then reaches the X I/O error handler instead of killing
-// the program), and installs the close-button callback and the X I/O and X error handlers.
+// Once Allegro is up: takes SIGINT, SIGTERM and SIGHUP back from Allegro's own handlers, keeps
+// SIGPIPE ignored (a dead X connection then reaches the X I/O error handler), and installs the
+// close-button callback and the X I/O and X error handlers.
 void install_ending_handlers();
 
 // After every change of graphics mode: puts our X error handler back in place, should the mode

@@ -398,14 +398,14 @@ int kavrel_main(int argc, char **argv)
     // to put back when it shuts down, and install_ending_handlers takes them back from it.
     catch_ending_signals();
     // Without a display install_allegro fails, and nothing else of Allegro may be touched. A
-    // busy display is tried again for a while.
+    // busy display is tried again for a while; a silent one is not waited for past that.
     if (const DisplayOpening opening = open_display(); opening != DisplayOpening::opened) {
         if (ending_requested())  // asked to end meanwhile
             return requested_ending();
-        if (opening == DisplayOpening::busy)
-            print_busy_display_error();
-        else
+        if (opening == DisplayOpening::missing)
             print_window_error();
+        else
+            print_display_error(opening);
         return 99;
     }
     install_ending_handlers();

@@ -140,9 +140,22 @@ void XServer::crash()
     }
 }
 
+void XServer::stop()
+{
+    if (pid_ > 0)
+        kill(pid_, SIGSTOP);
+}
+
+void XServer::resume()
+{
+    if (pid_ > 0)
+        kill(pid_, SIGCONT);
+}
+
 XServer::~XServer()
 {
     if (pid_ > 0) {
+        resume();
         kill(pid_, SIGTERM);
         for (int i = 0; i < 50; i++) {
             if (waitpid(pid_, nullptr, WNOHANG) == pid_)

@@ -46,6 +46,10 @@ public:
     const std::string &display() const { return display_; }
     // Ends the server at once (SIGKILL), as a crash would; its clients lose their connection.
     void crash();
+    // Stops the server (SIGSTOP), as a hung one: the system still queues connections to it, but
+    // it answers nothing until resumed (SIGCONT). The destructor resumes it too.
+    void stop();
+    void resume();
 
 private:
     pid_t pid_ = -1;

@@ -1,15 +1,22 @@
 // The command line, the lookup's failure paths and the exits, byte for byte.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
 #include <vector>
 
+#include "fake_display.h"
 #include "harness.h"
 #include "texts.h"
 #include "zip_writer.h"
@@ -95,12 +102,8 @@ class FullServer {
 public:
     explicit FullServer(const XServer &x)
     {
-        std::string path = x.display().substr(1);  // ":N"
-        path.insert(0, "/tmp/.X11-unix/X");
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        memcpy(address.sun_path + 1, path.data(), path.size());  // the abstract socket
-        const socklen_t length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + path.size());
+        sockaddr_un address;
+        const socklen_t length = display_socket(std::stoi(x.display().substr(1)), address);  // ":N"
         while (sockets_.size() < 2000 && !full(x)) {
             for (int i = 0; i < 64; i++) {
                 const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -164,6 +167,147 @@ TEST(Startup, ABusyDisplayIsTriedAgainForAWhile)
     const auto again = std::chrono::steady_clock::now();
     expect_exit(run(dir, {"pong", "-noini"}, nullptr, 15000, nowhere), 99, kNoWindow);
     EXPECT_LT(std::chrono::steady_clock::now() - again, std::chrono::milliseconds(1500));
+}
+
+const std::string kBusyDisplay =
+    "Unable to open the game window: the X display is busy (it turned the connection away for 2 seconds).\r\n";
+const std::string kSilentDisplay = "Unable to open the game window: the X display does not answer.\r\n";
+
+// A socket where a display number of its own points, that is no X server: it never takes a
+// connection (with room in its queue, or with the queue full), or it takes every connection
+// and closes it at once.
+class FakeDisplay {
+public:
+    enum Kind { kNeverTakes, kQueueFull, kHangsUp };
+    explicit FakeDisplay(Kind kind)
+    {
+        int number = 0;
+        listener_ = listen_as_display(kind == kQueueFull ? 0 : 64, 7000 + getpid() % 1000, number);
+        display_ = ":";
+        display_ += std::to_string(number);
+        if (kind == kQueueFull)
+            fill_display_queue(number, queued_);
+        if (kind == kHangsUp)
+            closer_ = std::thread([this] {
+                while (!done_) {
+                    pollfd p = {listener_, POLLIN, 0};
+                    if (poll(&p, 1, 50) == 1) {
+                        // Never inherited by a program started meanwhile, which would keep it open.
+                        const int fd = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+                        if (fd >= 0)
+                            close(fd);
+                    }
+                }
+            });
+    }
+    ~FakeDisplay()
+    {
+        done_ = true;
+        if (closer_.joinable())
+            closer_.join();
+        for (int fd : queued_)
+            close(fd);
+        close(listener_);
+    }
+    bool listening() const { return listener_ >= 0; }
+    const std::string &display() const { return display_; }
+
+private:
+    int listener_ = -1;
+    std::string display_;
+    std::vector<int> queued_;
+    std::atomic<bool> done_{false};
+    std::thread closer_;
+};
+
+// Xlib waits on a display without a limit. One that takes the connection and never answers (a
+// stopped server, a socket nobody accepts on) or whose queue of connections stays full is
+// given up after about two seconds in all, with one line saying which.
+TEST(Startup, ADisplayThatNeverAnswersIsGivenUpAfterTwoSeconds)
+{
+    XServer stopped;
+    stopped.stop();
+    FakeDisplay never_takes(FakeDisplay::kNeverTakes), queue_full(FakeDisplay::kQueueFull);
+    ASSERT_TRUE(never_takes.listening() && queue_full.listening());
+    struct Case {
+        const char *what;
+        std::string display;
+        const std::string &line;
+    };
+    const Case cases[] = {
+        {"a stopped X server", stopped.display(), kSilentDisplay},
+        {"a socket nobody accepts on", never_takes.display(), kSilentDisplay},
+        {"a socket with its queue full", queue_full.display(), kBusyDisplay},
+    };
+    WorkDir dir;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto start = std::chrono::steady_clock::now();
+        expect_exit(run(dir, {"pong", "-noini"}, nullptr, 10000, c.display), 99, c.line);
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_GT(took, std::chrono::milliseconds(1900));
+        EXPECT_LT(took, std::chrono::seconds(10));
+    }
+}
+
+// A signal while the program waits on a silent or full display ends it as everywhere else,
+// with 128 + the signal's number, at its own moment in the wait.
+TEST(Startup, ASignalDuringTheWaitOnTheDisplayEndsTheProgram)
+{
+    XServer stopped;
+    stopped.stop();
+    FakeDisplay queue_full(FakeDisplay::kQueueFull);
+    ASSERT_TRUE(queue_full.listening());
+    WorkDir dir;
+    int moment = 0;
+    for (const std::string &display : {stopped.display(), queue_full.display()}) {
+        for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+            SCOPED_TRACE(display + " " + strsignal(signal_number));
+            Kavrel k(dir, {"pong", "-noini"}, nullptr, display);
+            sleep_ms(300 + (moment++ % 4) * 300);
+            k.send_signal(signal_number);
+            const Exit e = k.wait(5000);
+            EXPECT_TRUE(e.exited) << "signal " << e.signal << (e.timed_out ? " (timed out)" : "");
+            EXPECT_EQ(e.status, 128 + signal_number);
+            EXPECT_EQ(k.output(), "");
+        }
+    }
+}
+
+// A display that takes each connection and closes it at once is busy; however its hang-up
+// falls against the program's own writes, it never ends the program by SIGPIPE. Starts side
+// by side, round after round, so that the race shows.
+TEST(Startup, ADisplayThatHangsUpIsBusyAndNeverEndsTheProgramBySigpipe)
+{
+    FakeDisplay hangs_up(FakeDisplay::kHangsUp);
+    ASSERT_TRUE(hangs_up.listening());
+    WorkDir dir;
+    for (int round = 0; round < 4; round++) {
+        std::vector<std::unique_ptr<Kavrel>> programs;
+        for (int i = 0; i < 8; i++)
+            programs.push_back(std::make_unique<Kavrel>(dir, std::vector<std::string>{"pong", "-noini"}, nullptr,
+                                                        hangs_up.display()));
+        for (auto &k : programs) {
+            const Exit e = k->wait(10000);
+            EXPECT_TRUE(e.exited) << "signal " << e.signal << (e.timed_out ? " (timed out)" : "");
+            EXPECT_EQ(e.status, 99);
+            EXPECT_EQ(k->output(), kBusyDisplay);
+        }
+    }
+}
+
+// A screen the server does not have is named at once, not taken for a busy display; the
+// screen it has opens as before.
+TEST(Startup, AScreenTheDisplayDoesNotHaveIsNamedAtOnce)
+{
+    XServer x;
+    WorkDir dir;
+    const auto start = std::chrono::steady_clock::now();
+    expect_exit(run(dir, {"pong", "-noini"}, nullptr, 10000, x.display() + ".1"), 99,
+                "Unable to open the game window: the X display has no screen 1.\r\n");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+    Kavrel k(dir, {"pong", "-noini"}, &x, x.display() + ".0");
+    EXPECT_TRUE(k.wait_window()) << k.output() << k.errors();
 }
 
 TEST(Startup, MissingRomFilesFailTheDriver)

@@ -84,6 +84,19 @@ TEST_F(Ending, SignalsAskToEndWithTheirConventionalStatusAndSigpipeIsIgnored)
     }
 }
 
+// Already while the display is being opened: an X server that hangs up then makes a write fail,
+// and does not end the program.
+TEST_F(Ending, SigpipeIsIgnoredFromBeforeTheDisplayIsOpened)
+{
+    EXPECT_EXIT(
+        {
+            catch_ending_signals();
+            raise(SIGPIPE);
+            _exit(77);
+        },
+        ::testing::ExitedWithCode(77), exactly(""));
+}
+
 TEST_F(Ending, TheFirstRequestStands)
 {
     EXPECT_FALSE(ending_requested());
