@@ -28,6 +28,7 @@
 #include "fake_clock.h"
 #include "host/clock.h"
 #include "host/msdos.h"
+#include "host/samples.h"
 #include "support.h"
 
 namespace {
@@ -762,6 +763,59 @@ TEST_F(OwnBoardState, ALoadBringsTheSoundsOfTheLoadedMachine)
         EXPECT_NE(engine.elapsed, 0u);
         EXPECT_FALSE(chime.sounding && !chime.releasing) << "the loaded chime played again";
     }
+}
+
+// lupin3's own board has the common board's sound port, whose latch comes with the state too:
+// the saucer's loop follows it, a base explosion it has clear stops, and nothing that plays once
+// is played again.
+TEST_F(OwnBoardState, TheCommonSoundPortOfAnOwnBoardComesWithTheState)
+{
+    use("lupin3", lupin3Rom);
+    static char stand_ins[5];
+    SAMPLE *const samples[] = {saucer, shot, basehit, invaderhit, bonus};
+    static std::vector<std::string> events;
+    static const auto named = [](SAMPLE *s) {
+        const char *const names[] = {"saucer", "shot", "basehit", "invaderhit", "bonus"};
+        return std::string(names[reinterpret_cast<char *>(s) - stand_ins]);
+    };
+    const auto saved_play = host_play_sample;
+    const auto saved_stop = host_stop_sample;
+    host_play_sample = [](SAMPLE *s, int, int, int, int loop) { events.push_back("play " + named(s) + (loop ? " looping" : "")); };
+    host_stop_sample = [](SAMPLE *s) { events.push_back("stop " + named(s)); };
+    SAMPLE **slots[] = {&saucer, &shot, &basehit, &invaderhit, &bonus};
+    for (int i = 0; i < 5; i++)
+        *slots[i] = reinterpret_cast<SAMPLE *>(&stand_ins[i]);
+    sound_enable = 1;
+
+    struct Case {
+        const char *what;
+        uint8_t saved, now;
+        std::vector<std::string> events;  // of the load
+    };
+    const Case cases[] = {
+        {"saved in silence, loaded under the saucer and a base explosion", 0x00, 0x05, {"stop saucer", "stop basehit"}},
+        {"saved under the saucer and a shot, loaded in silence", 0x03, 0x00, {"play saucer looping"}},
+        {"saved and loaded under the saucer", 0x01, 0x01, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        driver->doout(3, c.saved);
+        save_state_invaders();
+        driver->doout(3, c.now);
+        events.clear();
+        load_state_invaders();
+        EXPECT_EQ(events, c.events);
+        EXPECT_EQ(bSound1, c.saved);
+        // The game writes the port again as it was saved: nothing starts anew.
+        events.clear();
+        driver->doout(3, c.saved);
+        EXPECT_EQ(events, std::vector<std::string>{});
+    }
+    sound_enable = 0;
+    for (int i = 0; i < 5; i++)
+        *slots[i] = samples[i];
+    host_play_sample = saved_play;
+    host_stop_sample = saved_stop;
 }
 
 }  // namespace
