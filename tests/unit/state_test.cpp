@@ -362,6 +362,16 @@ void prepare_machine()
     memset(&R, 0x77, sizeof R);
 }
 
+// F6 on a machine prepared so, a while after any earlier line: what it printed.
+std::string load_on_prepared_machine()
+{
+    prepare_machine();
+    fake_now += 2 * kSecond;
+    testing::internal::CaptureStdout();
+    load_state_invaders();
+    return testing::internal::GetCapturedStdout();
+}
+
 testing::AssertionResult machine_untouched()
 {
     for (int a = 0; a < 0x10000; a++)
@@ -617,11 +627,7 @@ TEST_F(OwnBoardState, EachKindOfBoardRefusesTheOthersFileWithOneLine)
         SCOPED_TRACE(c.what);
         run_on_own_board(c.own ? board_of("einnings") : nullptr);
         dir.write("kavrel.sav", c.file);
-        prepare_machine();
-        fake_now += 2 * kSecond;
-        testing::internal::CaptureStdout();
-        load_state_invaders();
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.line);
+        EXPECT_EQ(load_on_prepared_machine(), c.line);
         EXPECT_TRUE(machine_untouched());
         EXPECT_EQ(dir.read("kavrel.sav"), c.file);
     }
@@ -701,11 +707,7 @@ TEST_F(OwnBoardState, AFileOfNoGameOrWithAValueOutOfItsRangeIsRefusedWithOneLine
         std::vector<uint8_t> inputs;
         for (int port = 0; port < 8; port++)
             inputs.push_back(driver->doin(static_cast<uint8_t>(port)));
-        prepare_machine();
-        fake_now += 2 * kSecond;
-        testing::internal::CaptureStdout();
-        load_state_invaders();
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.line);
+        EXPECT_EQ(load_on_prepared_machine(), c.line);
         EXPECT_TRUE(machine_untouched());
         EXPECT_EQ(IType.load(), 1);
         EXPECT_EQ(IHeld, VECTOR_NONE);
