@@ -286,6 +286,19 @@ void sound_port(uint8_t value)
     bSound1 = value;
 }
 
+// A loaded state's sound port: the saucer's loop follows the loaded value, a sample that its
+// bit going to 0 stops stops where the loaded value has the bit clear, and nothing that plays
+// once plays again.
+void load_sound_port(uint8_t loaded)
+{
+    uint8_t looping = 0;
+    for (const SampleBit &b : kSampleBits)
+        if (b.loop)
+            looping |= b.mask;
+    sound_port(static_cast<uint8_t>((loaded & looping) | (bSound1 & loaded & ~looping)));
+    bSound1 = loaded;
+}
+
 }  // namespace
 
 uint8_t doin_invaders(uint8_t port)
@@ -526,16 +539,19 @@ const BoardKind *running_on_own_board()
 //
 // The part after the common layout, little-endian: a mark with the layout's version; memory
 // 0x4000-0xFFFF; the shift register's amount, newest and previous data bytes; the place of
-// each position control (8 bytes, kMaxPositions of them); whether each toggle is on (one byte,
-// kMaxSwitches of them); the vector toggle; the held request (2 bytes); whether the frame
-// clock ran (1 byte), the beam's place in the frame and the cycles until its next event.
+// each position control (8 bytes, kMaxPositions of them, 0 where the board has none); whether
+// each toggle is on (one byte, kMaxSwitches of them); the vector toggle; the held request (2
+// bytes); whether the frame clock ran (1 byte), the beam's place in the frame and the cycles
+// until its next event (4 bytes); the sound latches (kBoardSoundsStateSize bytes); the common
+// board's sound port (1 byte, for a board with the common ports). Version 1 had no sounds: its
+// files are shorter, and refused.
 
 namespace {
 
-constexpr uint8_t kOwnStateMark[8] = {'K', 'V', 'B', 'O', 'A', 'R', 'D', '1'};
+constexpr uint8_t kOwnStateMark[8] = {'K', 'V', 'B', 'O', 'A', 'R', 'D', '2'};
 constexpr unsigned kOwnStateFrom = 0x4000;
 constexpr size_t kOwnStateSize = sizeof kOwnStateMark + (0x10000 - kOwnStateFrom) + 3 + 8 * kMaxPositions +
-                                 kMaxSwitches + 1 + 2 + 1 + 1 + 4;
+                                 kMaxSwitches + 1 + 2 + 1 + 1 + 4 + kBoardSoundsStateSize + 1;
 
 void put(uint8_t *&out, uint64_t value, int bytes)
 {
@@ -567,8 +583,8 @@ void save_own_board_state(uint8_t *out)
     put(out, bShiftValue, 1);
     put(out, bBitmap, 1);
     put(out, bBitmapPrevious, 1);
-    for (const PositionState &p : positions)
-        put(out, static_cast<uint64_t>(p.at), 8);
+    for (size_t i = 0; i < kMaxPositions; i++)
+        put(out, i < own_board->positions.size() ? static_cast<uint64_t>(positions[i].at) : 0, 8);
     for (const SwitchState &s : switches)
         put(out, s.on, 1);
     put(out, IType.load(), 1);
@@ -576,44 +592,78 @@ void save_own_board_state(uint8_t *out)
     put(out, host_options.realspeed, 1);
     put(out, host_options.realspeed ? frame_beam() : 0, 1);
     put(out, static_cast<uint32_t>(ICount), 4);
+    save_board_sounds(out);
+    out += kBoardSoundsStateSize;
+    put(out, bSound1, 1);
 }
 
-bool load_own_board_state(const uint8_t *in)
+const char *load_own_board_state(const uint8_t *in)
 {
     if (memcmp(in, kOwnStateMark, sizeof kOwnStateMark) != 0)
-        return false;
+        return "Not a state of a game's own board";
     in += sizeof kOwnStateMark;
-    for (unsigned a = kOwnStateFrom; a <= 0xFFFF; a++, in++)
+    const uint8_t *memory = in;
+    in += 0x10000 - kOwnStateFrom;
+    const uint8_t *shift = in;
+    in += 3;
+    // Every value is taken and checked before anything changes.
+    int64_t places[kMaxPositions];
+    for (size_t i = 0; i < kMaxPositions; i++) {
+        places[i] = static_cast<int64_t>(take(in, 8));
+        if (i < own_board->positions.size() && !position_at_fits(own_board->positions[i], places[i]))
+            return "A position control out of its range";
+    }
+    bool toggles[kMaxSwitches];
+    for (bool &on : toggles) {
+        const uint64_t value = take(in, 1);
+        if (value > 1)
+            return "A toggle neither on nor off";
+        on = value == 1;
+    }
+    const uint64_t type = take(in, 1);
+    const uint16_t held = static_cast<uint16_t>(take(in, 2));
+    if ((type != 1 && type != 2) || (held != VECTOR_NONE && held != 0x0008 && held != 0x0010))
+        return "An interrupt out of its range";
+    // The cycles until the frame clock's next event are at most those from the beam's place to
+    // it; without the clock they are the instruction count, which a load does not take.
+    const uint64_t clocked = take(in, 1);
+    const uint64_t beam = take(in, 1);
+    const int64_t until_event = static_cast<int32_t>(take(in, 4));
+    const int32_t longest[] = {kMidScreenCycle, kVblankCycle - kMidScreenCycle, kFrameCycles - kVblankCycle};
+    if (clocked > 1 || beam > 2 || (clocked && (until_event <= 0 || until_event > longest[beam])))
+        return "The frame's clock out of its range";
+    const uint8_t *sounds = in;
+    in += kBoardSoundsStateSize;
+    const uint8_t sound_port_value = static_cast<uint8_t>(take(in, 1));
+
+    for (unsigned a = kOwnStateFrom; a <= 0xFFFF; a++, memory++)
         if (!own_rom_at(a))
-            RAM[a] = *in;
-    bShiftValue = static_cast<uint8_t>(take(in, 1));
-    bBitmap = static_cast<uint8_t>(take(in, 1));
-    bBitmapPrevious = static_cast<uint8_t>(take(in, 1));
-    for (PositionState &p : positions) {
-        p.at = static_cast<int64_t>(take(in, 8));
-        p.looked = false;
+            RAM[a] = *memory;
+    bShiftValue = shift[0];
+    bBitmap = shift[1];
+    bBitmapPrevious = shift[2];
+    for (size_t i = 0; i < own_board->positions.size(); i++) {
+        positions[i].at = places[i];
+        positions[i].looked = false;
     }
-    for (SwitchState &s : switches) {
-        s.on = take(in, 1) != 0;
-        s.held = false;
-    }
-    const uint8_t type = static_cast<uint8_t>(take(in, 1));
-    IType.store(type == 2 ? 2 : 1);
-    IHeld = static_cast<uint16_t>(take(in, 2));
-    const bool clocked = take(in, 1) != 0;
-    const uint8_t beam = static_cast<uint8_t>(take(in, 1));
-    const int32_t until_event = static_cast<int32_t>(take(in, 4));
+    for (size_t i = 0; i < kMaxSwitches; i++)
+        switches[i] = {.on = toggles[i], .held = false};
+    IType.store(static_cast<uint8_t>(type));
+    IHeld = held;
     // At real speed the frame goes on from where the state was saved at real speed, else it
     // starts afresh.
     if (host_options.realspeed) {
-        if (clocked && until_event > 0 && until_event <= kFrameCycles) {
-            frame_resume(beam);
-            ICount = until_event;
+        if (clocked) {
+            frame_resume(static_cast<uint8_t>(beam));
+            ICount = static_cast<int32_t>(until_event);
         } else {
             ICount = frame_restart();
         }
     }
-    return true;
+    load_board_sounds(sounds);
+    if (own_board->common_ports)
+        load_sound_port(sound_port_value);
+    return nullptr;
 }
 
 // ---- Interrupts ----------------------------------------------------------------------------

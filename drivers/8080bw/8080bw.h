@@ -59,12 +59,13 @@ const BoardKind *running_on_own_board();
 
 // An own board's state goes beyond the common board's state file: after that file's layout,
 // its file carries everything else the game can see, in own_board_state_size() bytes: memory
-// from 0x4000 up, the shift register, where the position controls are, the toggles, and the
-// phase of the interrupts. The load leaves ROM as it is and is refused (false, nothing
-// changed) unless the bytes are such a part.
+// from 0x4000 up, the shift register, where the position controls are, the toggles, the
+// phase of the interrupts and the sound latches. The load leaves ROM as it is; it returns nullptr,
+// or, with nothing changed, why the bytes are not such a part: not its mark, or a value out of
+// its range (a position control, a toggle, the interrupts, the frame's clock).
 size_t own_board_state_size();
 void save_own_board_state(uint8_t *out);
-bool load_own_board_state(const uint8_t *in);
+const char *load_own_board_state(const uint8_t *in);
 
 uint8_t doin_own_board(uint8_t port);
 void doout_own_board(uint8_t port, uint8_t value);

@@ -170,3 +170,32 @@ void stop_board_sound()
 {
     sound_out_close();
 }
+
+void save_board_sounds(uint8_t *out)
+{
+    std::copy(std::begin(port_values), std::end(port_values), out);
+}
+
+void load_board_sounds(const uint8_t *in)
+{
+    for (unsigned port = 0; port < 256; port++)
+        port_values[port] = used(static_cast<uint8_t>(port)) ? in[port] : 0;
+    for (size_t i = 0; i < latches.size(); i++) {
+        const SoundLatch &l = latches[i];
+        LatchState &s = states[i];
+        const uint8_t v = port_values[l.port];
+        switch (l.drive) {
+        case Drive::Pulse:
+            s.on = (v & l.mask) == l.match;
+            voice_release(s.voice);
+            break;
+        case Drive::Change:
+            s.last = static_cast<uint8_t>(v & l.mask);
+            voice_release(s.voice);
+            break;
+        default:  // a held sound: on or off as the loaded values have it
+            drive(l, s);
+            break;
+        }
+    }
+}

@@ -127,6 +127,17 @@ void bind_board_sounds(std::span<const SoundLatch> latches);
 // An OUT of the game: the latches of that port follow the value. Allocation-free.
 void board_sounds_out(uint8_t port, uint8_t value);
 
+// The latches in a saved state: the last value written to each port, kBoardSoundsStateSize
+// bytes in port order (0 for a port without a latch).
+inline constexpr size_t kBoardSoundsStateSize = 256;
+void save_board_sounds(uint8_t *out);
+
+// A loaded state's latches: the ports take the loaded values, and every latch follows them as
+// if they had been written long ago. A held sound sounds while they have it on (one already
+// sounding goes on) and stops while they have it off; a sound played once is not played: one
+// sounding now is the machine's from before the load, and stops.
+void load_board_sounds(const uint8_t *in);
+
 // Adds the next `n` samples of the bound board's voices to `mix`.
 void board_sounds_mix(float *mix, size_t n);
 

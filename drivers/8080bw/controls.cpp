@@ -139,6 +139,12 @@ unsigned position_read(const Position &p, PositionState &s, int64_t now)
     return p.lowest + static_cast<unsigned>((s.at + kSecond / 2) / kSecond);
 }
 
+bool position_at_fits(const Position &p, int64_t at)
+{
+    const int64_t end = places(p) * kSecond;
+    return at >= 0 && (p.travel == Travel::Wraps ? at < end : at <= end);
+}
+
 uint8_t position_field(const Position &p, unsigned number)
 {
     unsigned code = number;

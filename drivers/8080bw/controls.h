@@ -127,6 +127,10 @@ void position_reset(const Position &p, PositionState &s);
 // field_max), as the player set it.
 unsigned position_read(const Position &p, PositionState &s, int64_t now);
 
+// Whether `at` is a place the position can be (as a saved state holds it): within its range,
+// or, for a counter, within one turn.
+bool position_at_fits(const Position &p, int64_t at);
+
 // The value of the position's field, in place in its port: p coded and complemented as the
 // port reads it, shifted to bit `low`.
 uint8_t position_field(const Position &p, unsigned number);

@@ -61,13 +61,14 @@ void name_block(uint8_t (&block)[kStateReserved], const char *game)
 }
 
 // Whether the bound game may load a state with this reserved block: the block names this game,
-// or it is all zeros (a state saved before the block named its game). If not, says whose it is.
-bool state_is_ours(const uint8_t (&block)[kStateReserved])
+// or, where `blank_is_ours`, it is all zeros (a state saved before the block named its game).
+// If not, says whose it is.
+bool state_is_ours(const uint8_t (&block)[kStateReserved], bool blank_is_ours)
 {
     uint8_t ours[kStateReserved];
     const uint8_t none[kStateReserved] = {};
     name_block(ours, bound_game_name());
-    if (memcmp(block, none, sizeof block) == 0 || memcmp(block, ours, sizeof block) == 0)
+    if ((blank_is_ours && memcmp(block, none, sizeof block) == 0) || memcmp(block, ours, sizeof block) == 0)
         return true;
     // Another game's name is shown when the block holds a plain one.
     int n = 0;
@@ -228,12 +229,13 @@ void load_state_invaders()
             : !read_state_file(kStateFileSize, bytes, saved_on_an_own_board))
         return;
     StateRecord *record = record_of(bytes, kStateMemory);
-    if (!state_is_ours(record->extra)) {
+    // The own boards' files are younger than the name block: theirs always names its game.
+    if (!state_is_ours(record->extra, !own)) {
         free_state(record);
         return;
     }
-    if (own && !load_own_board_state(bytes.data() + kStateFileSize)) {
-        notify(load_notice, "Unable to load the state from '%s': Not a state of a game's own board.\r\n", kStateFile);
+    if (const char *why = own ? load_own_board_state(bytes.data() + kStateFileSize) : nullptr) {
+        notify(load_notice, "Unable to load the state from '%s': %s.\r\n", kStateFile, why);
         free_state(record);
         return;
     }

@@ -15,6 +15,7 @@ struct StateRecord {
     Z80Regs regs;
     uint8_t extra[kStateReserved];  // reserved: the short name of the game that saved the
                                     // state, NUL-padded; all zeros in files from before that
+                                    // (of the common board only)
 };
 
 // Writes "kavrel.sav" as a whole or not at all (host/savefile.h): the state goes into a new
@@ -32,7 +33,9 @@ StateRecord *load_state(int length);
 void free_state(StateRecord *record);
 
 // The board driver's save and load operations (keys F5 and F6). The load takes only a state
-// whose reserved block names the bound game or is all zeros; any other it refuses with a line.
-// After a load the whole picture is drawn again from the loaded video memory.
+// whose reserved block names the bound game or, on the common board, is all zeros; any other
+// it refuses with a line. On a game's own board it also refuses, with a line, a part of the
+// board's that holds a value out of its range (8080bw.h). After a load the whole picture is
+// drawn again from the loaded video memory.
 void save_state_invaders();
 void load_state_invaders();

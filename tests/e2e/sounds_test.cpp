@@ -89,6 +89,32 @@ TEST_F(Sounds, AtRealSpeedTheRecordingFollowsTheClockSilentUntilTheSoundBitIsSet
     EXPECT_GT(loudest(s, s.size() - 22050, s.size()), 3000) << "the missile's sound in the last half second";
 }
 
+// F6 brings the sounds of the loaded machine: a state saved while the program waited for a coin,
+// loaded while it holds the missile's sound on, silences it, although the program, waiting
+// again, never writes the latch.
+TEST_F(Sounds, AStateSavedInSilenceAndLoadedUnderAHeldSoundEndsIt)
+{
+    Kavrel k(dir, {"galxwars", "-board", "-realspeed", "-wavwrite", "sound.wav"}, &x);
+    ASSERT_TRUE(k.wait_window()) << k.output() << k.errors();
+    sleep_ms(500);
+    k.hold_key("F5");
+    for (int i = 0; i < 100 && dir.size("kavrel.sav") <= 8254; i++)
+        sleep_ms(50);
+    ASSERT_GT(dir.size("kavrel.sav"), 8254);
+    k.hold_key("3", 300);
+    sleep_ms(1000);
+    k.hold_key("F6");
+    sleep_ms(1500);
+    k.hold_key("Escape");
+    EXPECT_EQ(k.wait(10000).status, 0);
+    EXPECT_EQ(k.output(), kBanner);
+
+    const std::vector<int16_t> s = valid_wav(dir.read("sound.wav"));
+    ASSERT_GT(s.size(), 44100u);
+    EXPECT_GT(loudest(s, 0, s.size()), 3000) << "the missile's sound after the coin";
+    EXPECT_EQ(loudest(s, s.size() - 22050, s.size()), 0) << "silent in the last half second";
+}
+
 TEST_F(Sounds, WithoutRealSpeedTheRecordingFollowsTheEmulatedFramesFasterThanTheClock)
 {
     Kavrel k(dir, {"galxwars", "-board", "-wavwrite", "sound.wav"}, &x);

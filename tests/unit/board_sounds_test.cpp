@@ -141,6 +141,70 @@ TEST(BoardSounds, LatchesTurnOutWritesIntoStartsAndStops)
     bind_board_sounds({});
 }
 
+// A loaded state's latches: the ports take the loaded values and each latch follows them as if
+// they had been written long ago. A held sound sounds while they have it on (one sounding goes
+// on) and stops while they have it off; a sound played once is not played, and one sounding
+// (the machine's from before the load) stops. The game then writing the loaded values again
+// starts nothing.
+TEST(BoardSounds, ALoadedStateSetsTheLatchesWithoutPlayingAnythingOnce)
+{
+    struct Out {
+        uint8_t port, value;
+    };
+    struct Case {
+        const char *what;
+        SoundLatch latch;
+        std::vector<Out> before, loaded;
+        Now now;  // right after the load
+        float pitch = 0;
+    };
+    const Case cases[] = {
+        {"a pulse sounding, loaded set", pulse(5, 0x02, kLong), {{5, 0x02}}, {{5, 0x02}}, Now::Releases},
+        {"a pulse silent, loaded set", pulse(5, 0x02, kLong), {}, {{5, 0x02}}, Now::Silent},
+        {"a change, loaded changed", on_change(5, 0x01, kLong), {}, {{5, 0x01}}, Now::Silent},
+        {"a level silent, loaded set", level(3, 0x01, kLong), {}, {{3, 0x01}}, Now::Starts},
+        {"a level sounding, loaded set", level(3, 0x01, kLong), {{3, 0x01}}, {{3, 0x03}}, Now::Goes_on},
+        {"a level sounding, loaded clear", level(3, 0x01, kLong), {{3, 0x01}}, {{3, 0x02}}, Now::Releases},
+        {"a value behind its gate, loaded open", value(2, 0x0F, kLong, 0x10, 0x10), {{2, 0x1F}}, {{2, 0x15}},
+         Now::Goes_on, 80},
+        {"a value behind its gate, loaded shut", value(2, 0x0F, kLong, 0x10, 0x10), {{2, 0x1F}}, {{2, 0x05}},
+         Now::Releases},
+        {"a note pair resting, loaded a note", note_pair(5, 6, 1'000'000, kLong), {}, {{5, 0x10}, {6, 0x02}},
+         Now::Starts, 1e6f / 0x210},
+        {"a note pair playing, loaded a rest", note_pair(5, 6, 1'000'000, kLong), {{5, 0x10}}, {{6, 0x02}},
+         Now::Releases},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const SoundLatch latches[] = {c.latch};
+        bind_board_sounds(latches);
+        float mix[441];
+        for (const Out &o : c.before)
+            board_sounds_out(o.port, o.value);
+        board_sounds_mix(mix, 441);
+        uint8_t state[kBoardSoundsStateSize] = {};
+        for (const Out &o : c.loaded)
+            state[o.port] = o.value;
+
+        load_board_sounds(state);
+        const Voice &v = board_sound_voice(0);
+        EXPECT_STREQ(name(now_of(v)), name(c.now));
+        if (c.pitch > 0) {
+            EXPECT_NEAR(v.pitch, c.pitch, 0.01);
+        }
+        board_sounds_mix(mix, 441);  // a release has faded out
+        for (const Out &o : c.loaded)
+            board_sounds_out(o.port, o.value);
+        const bool held = c.now == Now::Starts || c.now == Now::Goes_on;
+        EXPECT_STREQ(name(now_of(v)), name(held ? Now::Goes_on : Now::Silent));
+        // And what the state holds is what was loaded.
+        uint8_t saved[kBoardSoundsStateSize];
+        save_board_sounds(saved);
+        EXPECT_EQ(memcmp(saved, state, sizeof state), 0);
+    }
+    bind_board_sounds({});
+}
+
 // A tune's note is the clock divided by its pair, moved by whole octaves into 100 Hz to 2 kHz
 // when it falls outside, whatever pairs a game writes.
 TEST(BoardSounds, ATunesNotesFallBetween100HzAnd2kHz)

@@ -20,12 +20,15 @@
 
 #include "catalogue/driver.h"
 #include "drivers/8080bw/8080bw.h"
+#include "drivers/8080bw/board_sounds.h"
 #include "drivers/8080bw/boards.h"
+#include "drivers/8080bw/frame.h"
 #include "drivers/8080bw/state.h"
 #include "catalogue/roms.h"
 #include "fake_clock.h"
 #include "host/clock.h"
 #include "host/msdos.h"
+#include "host/samples.h"
 #include "support.h"
 
 namespace {
@@ -359,6 +362,16 @@ void prepare_machine()
     memset(&R, 0x77, sizeof R);
 }
 
+// F6 on a machine prepared so, a while after any earlier line: what it printed.
+std::string load_on_prepared_machine()
+{
+    prepare_machine();
+    fake_now += 2 * kSecond;
+    testing::internal::CaptureStdout();
+    load_state_invaders();
+    return testing::internal::GetCapturedStdout();
+}
+
 testing::AssertionResult machine_untouched()
 {
     for (int a = 0; a < 0x10000; a++)
@@ -512,7 +525,7 @@ TEST_F(OwnBoardState, TheFileStartsWithTheCommonLayoutAndCarriesTheRestAfterIt)
     EXPECT_EQ(memcmp(f.data() + 8192, &R, 26), 0);
     EXPECT_EQ(f.substr(8218, 36), block("einnings"));
     // Memory from 0x4000 up follows the mark of the board's part.
-    EXPECT_EQ(f.substr(8254, 8), "KVBOARD1");
+    EXPECT_EQ(f.substr(8254, 8), "KVBOARD2");
     EXPECT_EQ(memcmp(f.data() + 8262, RAM + 0x4000, 0xC000), 0);
 }
 
@@ -614,14 +627,197 @@ TEST_F(OwnBoardState, EachKindOfBoardRefusesTheOthersFileWithOneLine)
         SCOPED_TRACE(c.what);
         run_on_own_board(c.own ? board_of("einnings") : nullptr);
         dir.write("kavrel.sav", c.file);
-        prepare_machine();
-        fake_now += 2 * kSecond;
-        testing::internal::CaptureStdout();
-        load_state_invaders();
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.line);
+        EXPECT_EQ(load_on_prepared_machine(), c.line);
         EXPECT_TRUE(machine_untouched());
         EXPECT_EQ(dir.read("kavrel.sav"), c.file);
     }
+}
+
+// Where the values of an own board's part are in its file: after the common layout, the part's
+// mark and memory from 0x4000 up, the shift register's three bytes, then these, little-endian.
+constexpr size_t kPositionsAt = 8254 + 8 + 0xC000 + 3;            // 8 bytes each
+constexpr size_t kTogglesAt = kPositionsAt + 8 * kMaxPositions;   // 1 byte each
+constexpr size_t kVectorToggleAt = kTogglesAt + kMaxSwitches;
+constexpr size_t kHeldRequestAt = kVectorToggleAt + 1;            // 2 bytes
+constexpr size_t kClockedAt = kHeldRequestAt + 2;
+constexpr size_t kBeamAt = kClockedAt + 1;
+constexpr size_t kUntilEventAt = kBeamAt + 1;                     // 4 bytes
+
+void put_value(std::string &file, size_t at, uint64_t value, int bytes)
+{
+    for (int i = 0; i < bytes; i++)
+        file[at + static_cast<size_t>(i)] = static_cast<char>(value >> (8 * i));
+}
+
+// An own board's file names its game: a blank name block is refused as another game's is. And
+// every value its part holds is checked before anything changes: one out of its range refuses
+// the file with one line, and the machine goes on as it was, its controls and its interrupts
+// included, never reading a control from a place it cannot be.
+TEST_F(OwnBoardState, AFileOfNoGameOrWithAValueOutOfItsRangeIsRefusedWithOneLine)
+{
+    const std::string why = "Unable to load the state from 'kavrel.sav': ";
+    const std::string position = why + "A position control out of its range.\r\n";
+    const std::string clock = why + "The frame's clock out of its range.\r\n";
+    struct Case {
+        const char *what;
+        const char *game;
+        const RomEntry *roms;
+        std::function<void(std::string &)> craft;
+        std::string line;
+    };
+    const auto at = [](size_t offset, uint64_t value, int bytes) {
+        return [=](std::string &f) { put_value(f, offset, value, bytes); };
+    };
+    const auto clocked = [](uint8_t beam, uint32_t until_event) {
+        return [=](std::string &f) {
+            put_value(f, kClockedAt, 1, 1);
+            put_value(f, kBeamAt, beam, 1);
+            put_value(f, kUntilEventAt, until_event, 4);
+        };
+    };
+    const Case cases[] = {
+        {"a blank name block", "einnings", einningsRom, at(8218, 0, 8),
+         "The state in 'kavrel.sav' belongs to another game; not loaded.\r\n"},
+        {"a trackball at INT64_MIN", "bowler", bowlerRom, at(kPositionsAt, 0x8000'0000'0000'0000, 8), position},
+        {"a trackball a whole turn on", "bowler", bowlerRom, at(kPositionsAt + 8, 256 * kSecond, 8), position},
+        {"a pedal below its range", "280zzzap", zzzapRom, at(kPositionsAt, static_cast<uint64_t>(-1), 8), position},
+        {"a wheel beyond its range", "280zzzap", zzzapRom, at(kPositionsAt + 8, (0xC0 - 0x41) * kSecond + 1, 8),
+         position},
+        {"a toggle of 2", "280zzzap", zzzapRom, at(kTogglesAt, 2, 1), why + "A toggle neither on nor off.\r\n"},
+        {"an interrupt toggle of 0", "280zzzap", zzzapRom, at(kVectorToggleAt, 0, 1),
+         why + "An interrupt out of its range.\r\n"},
+        {"a held request of no interrupt", "280zzzap", zzzapRom, at(kHeldRequestAt, 0x1234, 2),
+         why + "An interrupt out of its range.\r\n"},
+        {"a frame clock that ran twice", "280zzzap", zzzapRom, at(kClockedAt, 2, 1), clock},
+        {"the beam beyond vertical blank", "280zzzap", zzzapRom, clocked(3, 100), clock},
+        {"no cycles to the beam's next line", "280zzzap", zzzapRom, clocked(0, 0), clock},
+        {"more cycles than vertical blank has", "280zzzap", zzzapRom, clocked(2, kFrameCycles - kVblankCycle + 1),
+         clock},
+        {"cycles beyond the frame", "280zzzap", zzzapRom, clocked(0, 0x8000'0000), clock},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        use(c.game, c.roms);
+        IType.store(1);
+        IHeld = VECTOR_NONE;
+        save_state_invaders();
+        std::string f = dir.read("kavrel.sav");
+        c.craft(f);
+        dir.write("kavrel.sav", f);
+        std::vector<uint8_t> inputs;
+        for (int port = 0; port < 8; port++)
+            inputs.push_back(driver->doin(static_cast<uint8_t>(port)));
+        EXPECT_EQ(load_on_prepared_machine(), c.line);
+        EXPECT_TRUE(machine_untouched());
+        EXPECT_EQ(IType.load(), 1);
+        EXPECT_EQ(IHeld, VECTOR_NONE);
+        for (int port = 0; port < 8; port++)
+            EXPECT_EQ(driver->doin(static_cast<uint8_t>(port)), inputs[static_cast<size_t>(port)]) << "IN " << port;
+    }
+}
+
+// A loaded state brings the sounds of the loaded machine: a held sound sounds while the loaded
+// latches have it on and stops while they have it off, a sound played once is not played again,
+// and the latches go on from the loaded values, so that the game writing them again as they
+// were changes nothing. 280zzzap: the engine in high gear (latch 0) while OUT 2 b4 is set, its
+// pitch from b0-b3; the coin's chime (latch 2) as OUT 5 comes to 0x22.
+TEST_F(OwnBoardState, ALoadBringsTheSoundsOfTheLoadedMachine)
+{
+    use("280zzzap", zzzapRom);
+    enum class Engine { Stops, Starts, GoesOn };
+    struct Case {
+        const char *what;
+        uint8_t saved_out2, saved_out5;  // at the save
+        uint8_t out2, out5;              // then, before the load
+        Engine engine;                   // once loaded
+    };
+    const Case cases[] = {
+        {"saved in the attract mode, loaded while the engine runs", 0x00, 0x00, 0x1F, 0x22, Engine::Stops},
+        {"saved while the engine ran and the chime sounded, loaded in silence", 0x15, 0x22, 0x00, 0x00, Engine::Starts},
+        {"saved and loaded while the engine runs", 0x15, 0x00, 0x1F, 0x00, Engine::GoesOn},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        run_on_own_board(board_of("280zzzap"));
+        driver->doout(2, c.saved_out2);
+        driver->doout(5, c.saved_out5);
+        save_state_invaders();
+        driver->doout(2, c.out2);
+        driver->doout(5, c.out5);
+        const Voice &engine = board_sound_voice(0), &chime = board_sound_voice(2);
+        float mix[100] = {};
+        board_sounds_mix(mix, 100);  // the voices have sounded a while
+
+        load_state_invaders();
+        const bool runs = c.engine != Engine::Stops;
+        EXPECT_EQ(engine.sounding && !engine.releasing, runs);
+        if (runs) {
+            const Sound &high_gear = *board_of("280zzzap")->sounds[0].sound;
+            EXPECT_NEAR(engine.pitch, high_gear.hz + (high_gear.to_hz - high_gear.hz) / 3, 0.01);  // 5 of 15
+            EXPECT_EQ(engine.elapsed == 0, c.engine == Engine::Starts);
+        }
+        EXPECT_FALSE(chime.sounding && !chime.releasing) << "the chime of the machine before the load";
+        // The game writes its latches again as they were saved: nothing starts anew.
+        board_sounds_mix(mix, 100);
+        driver->doout(2, c.saved_out2);
+        driver->doout(5, c.saved_out5);
+        EXPECT_EQ(engine.sounding && !engine.releasing, runs);
+        EXPECT_NE(engine.elapsed, 0u);
+        EXPECT_FALSE(chime.sounding && !chime.releasing) << "the loaded chime played again";
+    }
+}
+
+// lupin3's own board has the common board's sound port, whose latch comes with the state too:
+// the saucer's loop follows it, a base explosion it has clear stops, and nothing that plays once
+// is played again.
+TEST_F(OwnBoardState, TheCommonSoundPortOfAnOwnBoardComesWithTheState)
+{
+    use("lupin3", lupin3Rom);
+    static char stand_ins[5];
+    SAMPLE *const samples[] = {saucer, shot, basehit, invaderhit, bonus};
+    static std::vector<std::string> events;
+    static const auto named = [](SAMPLE *s) {
+        const char *const names[] = {"saucer", "shot", "basehit", "invaderhit", "bonus"};
+        return std::string(names[reinterpret_cast<char *>(s) - stand_ins]);
+    };
+    const auto saved_play = host_play_sample;
+    const auto saved_stop = host_stop_sample;
+    host_play_sample = [](SAMPLE *s, int, int, int, int loop) { events.push_back("play " + named(s) + (loop ? " looping" : "")); };
+    host_stop_sample = [](SAMPLE *s) { events.push_back("stop " + named(s)); };
+    SAMPLE **slots[] = {&saucer, &shot, &basehit, &invaderhit, &bonus};
+    for (int i = 0; i < 5; i++)
+        *slots[i] = reinterpret_cast<SAMPLE *>(&stand_ins[i]);
+    sound_enable = 1;
+
+    struct Case {
+        const char *what;
+        uint8_t saved, now;
+        std::vector<std::string> events;  // of the load
+    };
+    const Case cases[] = {
+        {"saved in silence, loaded under the saucer and a base explosion", 0x00, 0x05, {"stop saucer", "stop basehit"}},
+        {"saved under the saucer and a shot, loaded in silence", 0x03, 0x00, {"play saucer looping"}},
+        {"saved and loaded under the saucer", 0x01, 0x01, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        driver->doout(3, c.saved);
+        save_state_invaders();
+        driver->doout(3, c.now);
+        events.clear();
+        load_state_invaders();
+        EXPECT_EQ(events, c.events);
+        EXPECT_EQ(bSound1, c.saved);
+        // The game writes the port again as it was saved: nothing starts anew.
+        events.clear();
+        driver->doout(3, c.saved);
+        EXPECT_EQ(events, std::vector<std::string>{});
+    }
+    sound_enable = 0;
+    for (int i = 0; i < 5; i++)
+        *slots[i] = samples[i];
+    host_play_sample = saved_play;
+    host_stop_sample = saved_stop;
 }
 
 }  // namespace
