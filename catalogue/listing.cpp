@@ -7,7 +7,7 @@
 #include "catalogue/driver.h"
 #include "catalogue/roms.h"
 #include "drivers/8080bw/boards.h"
-#include "host/files.h"
+#include "catalogue/files.h"
 
 std::string listing_line(const GameEntry &game, KeptFiles &roms, bool board)
 {

@@ -6,7 +6,7 @@
 
 #include "drivers/8080bw/8080bw.h"
 #include "host/ending.h"
-#include "host/files.h"
+#include "catalogue/files.h"
 
 int loadRoms(const RomEntry *list)
 {

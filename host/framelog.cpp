@@ -11,7 +11,7 @@
 
 #include "host/clock.h"
 #include "host/ending.h"
-#include "host/files.h"
+#include "catalogue/files.h"
 
 namespace {
 

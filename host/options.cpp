@@ -3,7 +3,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "host/files.h"
+#include "catalogue/files.h"
 #include "host/msdos.h"
 #include "host/wavfile.h"
 

@@ -4,7 +4,7 @@
 #include <allegro.h>
 
 #include "host/memory_packfile.h"
-#include "host/synth.h"
+#include "drivers/8080bw/synth.h"
 
 namespace {
 

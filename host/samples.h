@@ -23,7 +23,7 @@ void sample_stop(SAMPLE *sample);
 extern void (*host_play_sample)(SAMPLE *sample, int volume, int pan, int frequency, int loop);
 extern void (*host_stop_sample)(SAMPLE *sample);
 
-// The same starts and stops, recorded: the samples are mixed in the program (host/synth.h) so
+// The same starts and stops, recorded: the samples are mixed in the program (drivers/8080bw/synth.h) so
 // that what the board plays can go into a file ("-wavwrite"), also where nothing is played
 // aloud. Each start is a new playback beside any earlier one still sounding (at most eight: a
 // ninth replaces the one that started first); a stop ends every playback of the sample.

@@ -16,7 +16,7 @@
 #include <string>
 
 #include "host/clock.h"
-#include "host/files.h"
+#include "catalogue/files.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <map>
 
 #include "catalogue/driver.h"
-#include "host/files.h"
+#include "catalogue/files.h"
 #include "host/msdos.h"
 #include "host/options.h"
 

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "host/files.h"
-#include "host/synth.h"
+#include "catalogue/files.h"
+#include "drivers/8080bw/synth.h"
 #include "host/wavfile.h"
 
 namespace {

@@ -1,4 +1,4 @@
-// Where an emulated board's sound goes once it is made (host/synth.h), one video frame of
+// Where an emulated board's sound goes once it is made (drivers/8080bw/synth.h), one video frame of
 // samples at a time: into the WAV file of "-wavwrite" (host/wavfile.h), and, where the board's
 // sounds are made in the program, to the host's sound device through an Allegro audio stream.
 //

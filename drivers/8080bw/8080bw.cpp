@@ -18,7 +18,7 @@
 #include "host/canvas.h"
 #include "host/clock.h"
 #include "host/ending.h"
-#include "host/files.h"
+#include "catalogue/files.h"
 #include "host/framelog.h"
 #include "host/msdos.h"
 #include "host/options.h"

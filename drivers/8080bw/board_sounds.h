@@ -1,7 +1,7 @@
 // The sounds of a game's own board ("-board"). Those boards made their sounds with circuits that
 // the program switched through output latches; here each latch that drives a sound is one
 // SoundLatch of the board's record (boards.h), and the sound it drives is made in the program
-// (host/synth.h). Which bits start which sound was traced from the games; how each sounded is
+// (drivers/8080bw/synth.h). Which bits start which sound was traced from the games; how each sounded is
 // not known, so the sounds are ours.
 //
 // Every OUT of the game reaches board_sounds_out, which sets the latches of that port. Once per
@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <span>
 
-#include "host/synth.h"
+#include "drivers/8080bw/synth.h"
 
 // How a latch drives its sound.
 enum class Drive : uint8_t {

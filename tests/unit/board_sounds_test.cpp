@@ -24,7 +24,7 @@
 #include "host/msdos.h"
 #include "host/options.h"
 #include "host/samples.h"
-#include "host/synth.h"
+#include "drivers/8080bw/synth.h"
 #include "support.h"
 #include "wav_reader.h"
 

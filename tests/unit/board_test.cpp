@@ -16,7 +16,7 @@
 #include "drivers/8080bw/8080bw.h"
 #include "drivers/8080bw/boards.h"
 #include "drivers/8080bw/state.h"
-#include "host/files.h"
+#include "catalogue/files.h"
 #include "host/msdos.h"
 #include "support.h"
 #include "zip_writer.h"

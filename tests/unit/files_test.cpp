@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/files.h"
+#include "catalogue/files.h"
 #include "support.h"
 #include "zip_writer.h"
 

@@ -13,7 +13,7 @@
 #include "catalogue/driver.h"
 #include "catalogue/listing.h"
 #include "catalogue/roms.h"
-#include "host/files.h"
+#include "catalogue/files.h"
 #include "support.h"
 #include "zip_writer.h"
 

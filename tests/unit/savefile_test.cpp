@@ -21,7 +21,7 @@
 
 #include "fake_clock.h"
 #include "host/ending.h"
-#include "host/files.h"
+#include "catalogue/files.h"
 #include "host/savefile.h"
 #include "support.h"
 

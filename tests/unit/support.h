@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/files.h"
+#include "catalogue/files.h"
 
 // Clears key[] and the screen; call at the start of a test that uses them.
 void reset_allegro_state();
@@ -67,7 +67,7 @@ private:
 // become nobody.
 std::optional<std::string> as_unprivileged_user(const std::function<std::string()> &fn);
 
-// Counts the opens and reads of the program's file access (file_io, host/files.h) for its
+// Counts the opens and reads of the program's file access (file_io, catalogue/files.h) for its
 // lifetime; `on_read` runs after each read with the number of reads so far.
 class FileIoCounter {
 public:

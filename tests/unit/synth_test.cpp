@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "host/synth.h"
+#include "drivers/8080bw/synth.h"
 
 namespace {
 

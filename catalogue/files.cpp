@@ -1,6 +1,6 @@
 // Looking for ROM images and samples where people keep them: loose, in any letter case, or in a
 // zip archive (read through libzip).
-#include "host/files.h"
+#include "catalogue/files.h"
 
 #include <fcntl.h>
 #include <strings.h>

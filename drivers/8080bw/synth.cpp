@@ -1,4 +1,4 @@
-#include "host/synth.h"
+#include "drivers/8080bw/synth.h"
 
 #include <algorithm>
 #include <cmath>
