@@ -11,8 +11,7 @@
 #include "games/hockeytv.h"
 #include "games/pong.h"
 #include "games/pongdbls.h"
-#include "host/msdos.h"
-#include "host/options.h"
+#include "machine/front_end.h"
 
 Driver *driver = nullptr;
 
@@ -158,7 +157,7 @@ void setup_driver(int row)
     bound_game = &g;
     // The timer calls the row's nmi directly, never through the record, so it may start
     // before the record is filled.
-    machine_init(g.nmi);
+    front_end.start_ticks(g.nmi);
     driver->init = g.init;
     driver->start = g.start;
     driver->shutdown = g.shutdown;
@@ -184,48 +183,4 @@ int find_game(std::string_view name)
         if (name == gameList[i].name)
             return i;
     return -1;
-}
-
-void check_roms(int argc, char **argv)
-{
-    sound_enable = 0;
-    msdos_set = 0;
-
-    const int row = find_game(argv[1]);
-    if (row >= 0)
-        setup_driver(row);
-    const RomEntry *roms = row >= 0 ? gameList[row].roms : nullptr;
-    if (row >= 0)
-        memcpy(driver->inputs, gameList[row].inputs, sizeof driver->inputs);
-
-    if (FindOption("-sound", 0, 0, 0, argc, argv))
-        sound_enable = 1;
-
-    if (row < 0) {
-        exit_msg();
-        printf("Game not supported\r\n");
-        exit_kavrel(99);
-    }
-
-    // With -board a game made for another board runs on that board, in its picture's own size.
-    int width = gameList[row].width, height = gameList[row].height;
-    if (const BoardKind *own = host_options.board ? board_of(gameList[row].name) : nullptr) {
-        run_on_own_board(own);
-        width = picture_width(own->screen);
-        height = picture_height(own->screen);
-    }
-
-    msdos_set = 1;
-    if (machine_gfx(width, height) != 0) {
-        // No screen to clear: report and leave without the banner.
-        msdos_set = 0;
-        print_window_error();
-        exit_kavrel(99);
-    }
-
-    if (driver->init(roms) != 0) {
-        exit_msg();
-        printf("An error occured Initializing driver\r\n");
-        exit_kavrel(99);
-    }
 }

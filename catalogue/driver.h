@@ -54,10 +54,6 @@ extern const int gameCount;
 // in its letter case. -1 when no game has that name.
 int find_game(std::string_view name);
 
-// The lookup: binds the game named by argv[1] and runs its init. Returns only on success;
-// otherwise it ends the process with status 99.
-void check_roms(int argc, char **argv);
-
 // Binds gameList[row] to the driver record and the host timer.
 void setup_driver(int row);
 

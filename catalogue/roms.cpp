@@ -5,17 +5,17 @@
 #include <cstdio>
 
 #include "drivers/8080bw/8080bw.h"
-#include "host/ending.h"
 #include "catalogue/files.h"
+#include "machine/front_end.h"
 
 int loadRoms(const RomEntry *list)
 {
     // Each archive is opened once for the whole list. A request to end the program stops the
     // loading between two files, and inside an archive at its next read.
-    KeptFiles roms("roms", ending_requested);
+    KeptFiles roms("roms", front_end.ending_requested);
     const int count = list[0].count;
     for (int i = 0; i < count; i++) {
-        if (ending_requested())
+        if (front_end.ending_requested())
             return -1;
         const RomEntry &e = list[i];
         // The image may be a loose file, in any letter case, or a member of the game's archive.

@@ -13,7 +13,7 @@ struct RomEntry {
 // Reads every entry of the list into RAM, each image from roms/ as a loose file, in any letter
 // case, or from the game's zip archive (catalogue/files.h). 0 on success; -1 when a file cannot be
 // found or read, or its archive is broken (after printing which one), or, without a word, when
-// the program is asked to end meanwhile (host/ending.h).
+// the program is asked to end meanwhile (machine/front_end.h).
 int loadRoms(const RomEntry *list);
 
 extern const RomEntry aceRom[], pongRom[], pongdblsRom[], hockeytvRom[], seawolfRom[],

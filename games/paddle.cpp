@@ -5,12 +5,12 @@
 #include <cstdlib>
 
 #include "host/canvas.h"
-#include "host/ending.h"
 #include "host/joystick.h"
+#include "machine/front_end.h"
 
 namespace paddle {
 
-void (*point_wait)(unsigned int ms) = rest_unless_ending;
+void (*point_wait)(unsigned int ms) = [](unsigned int ms) { front_end.rest(ms); };
 
 int serve_vy(int r)
 {
@@ -135,12 +135,12 @@ void wait_for_start()
         textprintf_ex(canvas, font, 104, 0, kWhite, kBlack, "0  |  0");
         draw_centre_line();
         canvas_present();
-    } while (!held_now()[KEY_1] && !ending_requested());
+    } while (!held_now()[KEY_1] && !front_end.ending_requested());
 }
 
 void pace(int &last_clock)
 {
-    while (retrace_count == last_clock && !ending_requested()) {
+    while (retrace_count == last_clock && !front_end.ending_requested()) {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
         yield_timeslice();
@@ -160,12 +160,12 @@ std::vector<int> take_buffered_keys()
 void play_match(const Match &m)
 {
     wait_for_start();
-    while (!match_over(m.points) && !ending_requested()) {
+    while (!match_over(m.points) && !front_end.ending_requested()) {
         Ball b;
         serve(b, *m.last_winner);
         while (!b.over) {
             pace(*m.last_clock);
-            if (ending_requested())
+            if (front_end.ending_requested())
                 return;
             m.play_frame(b, held_now());
             m.read_keys(b, take_buffered_keys());

@@ -100,7 +100,7 @@ void map_joysticks(int left_up, int left_down, int right_up, int right_down);
 
 // A whole match, as every paddle game's start runs it: the waiting screen until KEY_1, then
 // point after point, one frame per tick of the retrace counter, until one side has ten or a
-// typed Escape ends the point and the match. A request to end the program (host/ending.h)
+// typed Escape ends the point and the match. A request to end the program (machine/front_end.h)
 // leaves the match at the waiting screen, in the pacing or after the frame it arrives in.
 void play_match(const Match &m);
 

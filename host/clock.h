@@ -4,15 +4,14 @@
 
 #include <cstdint>
 
+#include "machine/front_end.h"  // kMillisecond, kSecond
+
 struct HostClock {
     int64_t (*now)();                   // monotonic time
     void (*sleep_until)(int64_t when);  // returns at `when` or later; sleeps, never spins
 };
 
 extern HostClock host_clock;  // the system's monotonic clock unless a test replaces it
-
-constexpr int64_t kMillisecond = 1'000'000;
-constexpr int64_t kSecond = 1'000'000'000;
 
 inline int64_t clock_now()
 {

@@ -2,7 +2,7 @@
 // the first look, so that only a game that asks for the mouse has one.
 #pragma once
 
-enum class MouseAxis { X, Y };  // x grows to the right, y downwards
+#include "machine/front_end.h"  // MouseAxis
 
 // The mouse's motion along `axis` since the last look at that axis, in mickeys; 0 without a
 // mouse. Tests put a function of their own here.

@@ -17,6 +17,8 @@
 
 #include "catalogue/driver.h"
 #include "catalogue/listing.h"
+#include "drivers/8080bw/8080bw.h"
+#include "drivers/8080bw/boards.h"
 #include "host/canvas.h"
 #include "host/clock.h"
 #include "host/display.h"
@@ -352,6 +354,50 @@ void print_window_error()
                           ? allegro_error
                           : "no graphics display is available (is DISPLAY set to a running X server?)";
     printf("Unable to open the game window: %s\r\n", why);
+}
+
+void check_roms(int argc, char **argv)
+{
+    sound_enable = 0;
+    msdos_set = 0;
+
+    const int row = find_game(argv[1]);
+    if (row >= 0)
+        setup_driver(row);
+    const RomEntry *roms = row >= 0 ? gameList[row].roms : nullptr;
+    if (row >= 0)
+        memcpy(driver->inputs, gameList[row].inputs, sizeof driver->inputs);
+
+    if (FindOption("-sound", 0, 0, 0, argc, argv))
+        sound_enable = 1;
+
+    if (row < 0) {
+        exit_msg();
+        printf("Game not supported\r\n");
+        exit_kavrel(99);
+    }
+
+    // With -board a game made for another board runs on that board, in its picture's own size.
+    int width = gameList[row].width, height = gameList[row].height;
+    if (const BoardKind *own = host_options.board ? board_of(gameList[row].name) : nullptr) {
+        run_on_own_board(own);
+        width = picture_width(own->screen);
+        height = picture_height(own->screen);
+    }
+
+    msdos_set = 1;
+    if (machine_gfx(width, height) != 0) {
+        // No screen to clear: report and leave without the banner.
+        msdos_set = 0;
+        print_window_error();
+        exit_kavrel(99);
+    }
+
+    if (driver->init(roms) != 0) {
+        exit_msg();
+        printf("An error occured Initializing driver\r\n");
+        exit_kavrel(99);
+    }
 }
 
 namespace {

@@ -19,6 +19,10 @@ extern std::vector<int> t;  // FindOption's marks, one per argument position of 
 // What main does; returns the process exit status.
 int kavrel_main(int argc, char **argv);
 
+// The lookup: binds the game named by argv[1] (catalogue/driver.h), opens its window and runs
+// its init. Returns only on success; otherwise it ends the process with status 99.
+void check_roms(int argc, char **argv);
+
 void usage();
 void print_keys();  // the "-keys" listing (without ending the process)
 

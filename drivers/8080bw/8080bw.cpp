@@ -15,15 +15,11 @@
 #include "drivers/8080bw/boards.h"
 #include "drivers/8080bw/controls.h"
 #include "drivers/8080bw/frame.h"
-#include "host/canvas.h"
-#include "host/clock.h"
-#include "host/ending.h"
 #include "catalogue/files.h"
-#include "host/framelog.h"
-#include "host/msdos.h"
-#include "host/options.h"
+#include "host/canvas.h"
 #include "host/samples.h"
 #include "host/sound_out.h"
+#include "machine/front_end.h"
 
 uint8_t *RAM = nullptr;
 Z80Regs invadersRegs;
@@ -265,18 +261,18 @@ void sound_port(uint8_t value)
 {
     const uint8_t previous = bSound1;
     const bool recording = sound_out_recording();
-    if (sound_enable || recording) {
+    if (front_end.sound_on() || recording) {
         const uint8_t rising = value & ~previous;
         const uint8_t falling = previous & ~value;
         for (const SampleBit &b : kSampleBits) {
             if (rising & b.mask) {
-                if (sound_enable)
+                if (front_end.sound_on())
                     sample_start(*b.slot, kavrel_volume, b.loop);
                 if (recording)
                     sample_record_start(*b.slot, b.loop);
             }
             if (b.stops && (falling & b.mask)) {
-                if (sound_enable)
+                if (front_end.sound_on())
                     sample_stop(*b.slot);
                 if (recording)
                     sample_record_stop(*b.slot);
@@ -308,28 +304,28 @@ uint8_t doin_invaders(uint8_t port)
     switch (port) {
     case 1:
         v = 0x81;
-        if (get_keyboard(KEY_1))
+        if (front_end.key_held(KEY_1))
             v |= in[6];
-        if (get_keyboard(KEY_2))
+        if (front_end.key_held(KEY_2))
             v |= in[7];
-        if (get_keyboard(KEY_3))
+        if (front_end.key_held(KEY_3))
             v &= static_cast<uint8_t>(~in[1]);
-        if (get_keyboard(KEY_LEFT))
+        if (front_end.key_held(KEY_LEFT))
             v |= in[8];
-        if (get_keyboard(KEY_RIGHT))
+        if (front_end.key_held(KEY_RIGHT))
             v |= in[9];
-        if (get_keyboard(KEY_SPACE))
+        if (front_end.key_held(KEY_SPACE))
             v |= in[2];
         return v;
     case 2:
         v = 0x00;
-        if (get_keyboard(KEY_T))
+        if (front_end.key_held(KEY_T))
             v = in[12];
-        if (get_keyboard(KEY_LEFT))
+        if (front_end.key_held(KEY_LEFT))
             v |= in[8];
-        if (get_keyboard(KEY_RIGHT))
+        if (front_end.key_held(KEY_RIGHT))
             v |= in[9];
-        if (get_keyboard(KEY_SPACE))
+        if (front_end.key_held(KEY_SPACE))
             v |= in[2];
         return v;
     case 3:
@@ -337,23 +333,23 @@ uint8_t doin_invaders(uint8_t port)
     case 4:
         // The direction bits pair the other way round on this port.
         v = 0x81;
-        if (get_keyboard(KEY_1))
+        if (front_end.key_held(KEY_1))
             v |= in[6];
-        if (get_keyboard(KEY_3))
+        if (front_end.key_held(KEY_3))
             v &= static_cast<uint8_t>(~in[1]);
-        if (get_keyboard(KEY_RIGHT))
+        if (front_end.key_held(KEY_RIGHT))
             v |= in[8];
-        if (get_keyboard(KEY_LEFT))
+        if (front_end.key_held(KEY_LEFT))
             v |= in[9];
-        if (get_keyboard(KEY_SPACE))
+        if (front_end.key_held(KEY_SPACE))
             v |= in[2];
-        if (get_keyboard(KEY_G))
+        if (front_end.key_held(KEY_G))
             v |= in[13];
         return v;
     case 5:
-        return get_keyboard(KEY_LEFT) ? 0xFF : 0x00;
+        return front_end.key_held(KEY_LEFT) ? 0xFF : 0x00;
     case 6:
-        return get_keyboard(KEY_RIGHT) ? 0xFF : 0x00;
+        return front_end.key_held(KEY_RIGHT) ? 0xFF : 0x00;
     default:
         return 0x00;
     }
@@ -488,7 +484,7 @@ uint8_t doin_own_board(uint8_t port)
         const Position &p = b.positions[i];
         if (p.port != port)
             continue;
-        const unsigned number = position_read(p, positions[i], clock_now());
+        const unsigned number = position_read(p, positions[i], front_end.now());
         v = static_cast<uint8_t>((v & ~(field_max(p) << p.low)) | position_field(p, number));
     }
     return v;
@@ -589,8 +585,8 @@ void save_own_board_state(uint8_t *out)
         put(out, s.on, 1);
     put(out, IType.load(), 1);
     put(out, IHeld, 2);
-    put(out, host_options.realspeed, 1);
-    put(out, host_options.realspeed ? frame_beam() : 0, 1);
+    put(out, front_end.real_speed(), 1);
+    put(out, front_end.real_speed() ? frame_beam() : 0, 1);
     put(out, static_cast<uint32_t>(ICount), 4);
     save_board_sounds(out);
     out += kBoardSoundsStateSize;
@@ -652,7 +648,7 @@ const char *load_own_board_state(const uint8_t *in)
     IHeld = held;
     // At real speed the frame goes on from where the state was saved at real speed, else it
     // starts afresh.
-    if (host_options.realspeed) {
+    if (front_end.real_speed()) {
         if (clocked) {
             frame_resume(static_cast<uint8_t>(beam));
             ICount = static_cast<int32_t>(until_event);
@@ -677,7 +673,7 @@ const char *load_own_board_state(const uint8_t *in)
 
 void NMI_invaders()
 {
-    if (host_options.realspeed)
+    if (front_end.real_speed())
         return;
     IFlag.store(1);
     uint8_t old = IType.load();
@@ -687,13 +683,13 @@ void NMI_invaders()
 
 uint16_t interrupt_invaders()
 {
-    sys_interrupt();
-    if (!host_options.realspeed)
+    front_end.poll_system_keys();
+    if (!front_end.real_speed())
         canvas_present_due();  // at real speed the frame clock presents at vertical blank
     if (IType.load() == 1)
         return 0x0008;
-    log_frame(clock_now() / 1000);
-    if (!host_options.realspeed)
+    front_end.log_frame(front_end.now() / 1000);
+    if (!front_end.real_speed())
         sound_frame();  // at real speed the frame clock makes the sound at vertical blank
     return 0x0010;
 }
@@ -713,7 +709,7 @@ SAMPLE *load_board_sample(KeptFiles &samples, const char *file)
 
 void load_samples()
 {
-    KeptFiles samples("samples", ending_requested);
+    KeptFiles samples("samples", front_end.ending_requested);
     saucer = load_board_sample(samples, "0.wav");
     shot = load_board_sample(samples, "1.wav");
     basehit = load_board_sample(samples, "2.wav");
@@ -745,14 +741,14 @@ int init_invaders(const RomEntry *roms)
     // bytes, for the core and for the state file alike.
     RAM = static_cast<uint8_t *>(calloc(0x10000, 1));
     if (!RAM) {
-        exit_msg();
+        front_end.leave_screen();
         printf("ERROR: Too low on memory to continue.\r\n");
         return 1;
     }
     if (loadRoms(roms) != 0) {
         free(RAM);
         RAM = nullptr;
-        end_if_requested();  // asked to end during the loading: end as Escape would
+        front_end.end_if_requested();  // asked to end during the loading: end as Escape would
         return 1;
     }
     if (own_board)
@@ -760,22 +756,22 @@ int init_invaders(const RomEntry *roms)
     // The samples are the common board's sounds, loaded to play them ("-sound") or to record
     // them ("-wavwrite"); a game's own board makes its sounds in the program (board_sounds.h),
     // unless it has the common board's ports.
-    if (sound_enable)
+    if (front_end.sound_on())
         init_sound();
-    if (has_samples() && (sound_enable || !host_options.wav_path.empty()))
+    if (has_samples() && (front_end.sound_on() || *front_end.sound_file()))
         load_samples();
-    if (sound_enable && has_samples())
+    if (front_end.sound_on() && has_samples())
         kavrel_volume = 255;
     map_joysticks_to_players();
-    pal(1, 255, 0, 0);
-    pal(2, 0, 255, 0);
-    pal(3, 255, 255, 255);
+    front_end.set_colour(1, 255, 0, 0);
+    front_end.set_colour(2, 0, 255, 0);
+    front_end.set_colour(3, 255, 255, 255);
     if (own_board && own_board->tint == Tint::Yellow)
-        pal(kYellow, 255, 255, 0);
+        front_end.set_colour(kYellow, 255, 255, 0);
     if (own_board && own_board->colour_memory) {
         int entry = kFirstCodeColour;
         for (const Colour &c : own_board->colour_memory->colours)
-            pal(entry++, c.r, c.g, c.b);
+            front_end.set_colour(entry++, c.r, c.g, c.b);
     }
     ResetZ80(&invadersRegs);
     return 0;
@@ -785,12 +781,13 @@ void start_invaders()
 {
     // The recording starts with the game, so that a start refused earlier leaves no file.
     if (const char *why = start_board_sound()) {
-        exit_msg();
-        printf("Unable to write the sound file '%s': %s.\r\n", name_for_message(host_options.wav_path).c_str(), why);
-        exit_kavrel(99);
+        front_end.leave_screen();
+        printf("Unable to write the sound file '%s': %s.\r\n", name_for_message(front_end.sound_file()).c_str(), why);
+        front_end.end_run(99);
+        return;
     }
     const Z80Memory *memory = board_direct_memory();
-    if (host_options.realspeed)
+    if (front_end.real_speed())
         Z80Cycles(invadersRegs, frame_restart(), frame_event, memory);
     else
         Z80(invadersRegs, memory);
@@ -802,6 +799,6 @@ void shutdown_invaders()
     free(RAM);
     RAM = nullptr;
     release_samples();
-    if (sound_enable)
+    if (front_end.sound_on())
         shutdown_sound();
 }

@@ -4,10 +4,9 @@
 #include <bit>
 
 #include "drivers/8080bw/frame.h"
-#include "host/msdos.h"
-#include "host/options.h"
 #include "host/samples.h"
 #include "host/sound_out.h"
+#include "machine/front_end.h"
 
 namespace {
 
@@ -139,8 +138,8 @@ const char *start_board_sound()
 {
     frame_remainder = 0;
     // The common board plays its samples itself; a game's own board plays through the stream.
-    const bool live = sound_enable && !latches.empty();
-    return sound_out_open(host_options.wav_path.c_str(), live);
+    const bool live = front_end.sound_on() && !latches.empty();
+    return sound_out_open(front_end.sound_file(), live);
 }
 
 size_t frame_samples()

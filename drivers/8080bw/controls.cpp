@@ -2,9 +2,8 @@
 
 #include <initializer_list>
 
-#include "host/clock.h"
 #include "host/joystick.h"
-#include "host/msdos.h"
+#include "machine/front_end.h"
 
 namespace {
 
@@ -66,7 +65,7 @@ void turn_counter(const Position &p, PositionState &s, int64_t step, bool gap, i
         s.at += way * travel;
     }
     if (const MouseRoll roll = mouse_roll(p); roll.sign) {
-        const int mickeys = mouse_motion(roll.axis);  // read even after a gap, to drop it
+        const int mickeys = front_end.mouse_motion(roll.axis);  // read even after a gap, to drop it
         if (!gap)
             s.at += static_cast<int64_t>(roll.sign) * mickeys * kSecond;
     }
@@ -98,7 +97,7 @@ void map_joysticks_to_players()
 
 bool control_held(int key)
 {
-    return get_keyboard(key) != 0;
+    return front_end.key_held(key) != 0;
 }
 
 void position_reset(const Position &p, PositionState &s)

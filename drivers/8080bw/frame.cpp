@@ -3,7 +3,7 @@
 #include "cpu/z80/z80.h"
 #include "drivers/8080bw/board_sounds.h"
 #include "host/canvas.h"
-#include "host/clock.h"
+#include "machine/front_end.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ void raise(uint8_t line_type)
 int32_t frame_restart()
 {
     beam = Beam::BeforeMidScreen;
-    pace_base = clock_now();
+    pace_base = front_end.now();
     pace_frames = 0;
     return kMidScreenCycle;
 }
@@ -60,9 +60,9 @@ void frame_pace()
 {
     pace_frames++;
     const int64_t due = due_after(pace_frames);
-    const int64_t now = clock_now();
+    const int64_t now = front_end.now();
     if (now < due) {
-        clock_sleep_until(due);
+        front_end.sleep_until(due);
     } else if (now - due > due_after(1) - pace_base) {
         pace_base = now;
         pace_frames = 0;
@@ -82,6 +82,6 @@ uint8_t frame_beam()
 void frame_resume(uint8_t place)
 {
     beam = place == 1 ? Beam::BeforeVblank : place == 2 ? Beam::InVblank : Beam::BeforeMidScreen;
-    pace_base = clock_now();
+    pace_base = front_end.now();
     pace_frames = 0;
 }

@@ -16,9 +16,8 @@
 #include "catalogue/driver.h"
 #include "drivers/8080bw/8080bw.h"
 #include "drivers/8080bw/frame.h"
-#include "host/clock.h"
-#include "host/options.h"
 #include "host/savefile.h"
+#include "machine/front_end.h"
 
 namespace {
 
@@ -247,7 +246,7 @@ void load_state_invaders()
     redraw_video();
     // At real speed the loaded machine of the common board starts a fresh frame, with no request
     // held from before; an own board's state says where its frame was.
-    if (host_options.realspeed && !own) {
+    if (front_end.real_speed() && !own) {
         ICount = frame_restart();
         IHeld = VECTOR_NONE;
     }
