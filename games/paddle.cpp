@@ -5,7 +5,6 @@
 #include <cstdlib>
 
 #include "host/canvas.h"
-#include "host/joystick.h"
 #include "machine/front_end.h"
 
 namespace paddle {
@@ -91,7 +90,7 @@ void draw_ball_and_score(const Ball &b, void (*draw_ball)(int, int, int), const 
     if (!b.over)
         draw_ball(b.bx, b.by, kGrey);
     draw_score_line(points[0], points[1]);
-    canvas_present();  // the frame is finished
+    front_end.present();  // the frame is finished
 }
 
 namespace {
@@ -113,19 +112,19 @@ void draw_score_line(int left, int right)
 
 const volatile char *held_now()
 {
-    if (joysticks_in_use() == 0)
+    if (front_end.joysticks_in_use() == 0)
         return key;
     static char merged[KEY_MAX];
     for (int k = 0; k < KEY_MAX; k++)
         merged[k] = key[k];
-    add_joystick_keys(merged, KEY_MAX);
+    front_end.add_joystick_keys(merged, KEY_MAX);
     return merged;
 }
 
 void map_joysticks(int left_up, int left_down, int right_up, int right_down)
 {
-    set_joystick_keys(0, {.up = left_up, .down = left_down, .start = KEY_1});
-    set_joystick_keys(1, {.up = right_up, .down = right_down});
+    front_end.set_joystick_keys(0, {.up = left_up, .down = left_down, .start = KEY_1});
+    front_end.set_joystick_keys(1, {.up = right_up, .down = right_down});
 }
 
 void wait_for_start()
@@ -134,7 +133,7 @@ void wait_for_start()
     do {
         textprintf_ex(canvas, font, 104, 0, kWhite, kBlack, "0  |  0");
         draw_centre_line();
-        canvas_present();
+        front_end.present();
     } while (!held_now()[KEY_1] && !front_end.ending_requested());
 }
 

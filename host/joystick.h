@@ -5,11 +5,7 @@
 // so the games need no joystick code of their own.
 #pragma once
 
-struct JoystickKeys {
-    int up = 0, down = 0, left = 0, right = 0;  // Allegro key codes; 0 for none
-    int fire = 0;                               // the first button
-    int coin = 0, start = 0;                    // the coin and start buttons
-};
+#include "machine/front_end.h"  // JoystickKeys
 
 constexpr int kJoysticksUsed = 2;  // the first for player one, the second for player two
 

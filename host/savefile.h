@@ -14,22 +14,12 @@
 #include <string>
 #include <string_view>
 
-// A line saying why something failed, shown at most once a second on the host clock.
-struct Notice {
-    bool shown = false;
-    int64_t at = 0;  // clock_now() of the last line
-};
+#include "machine/front_end.h"  // Notice, SaveKind
+
 
 // Prints the line (on standard output, flushed) unless this notice showed one less than a
 // second ago, or the program is ending at once (abandon_unfinished_save).
 [[gnu::format(printf, 2, 3)]] void notify(Notice &notice, const char *format, ...);
-
-// One kind of saved file.
-struct SaveKind {
-    bool (*is_name)(std::string_view name);  // whether a file name is one of this kind's
-    bool swept = false;                      // left-overs of dead processes looked for
-    int64_t swept_at = 0;                    // clock_now() of that, at most once a second
-};
 
 // Writes `size` bytes as the file `name` of the working directory, whole or not at all. First
 // removes the left-over new files of this kind whose process no longer exists. Returns 0, or

@@ -9,9 +9,35 @@
 // were, on a port read or at an interrupt.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
+#include <vector>
+
+struct SAMPLE;
 
 enum class MouseAxis { X, Y };  // x grows to the right, y downwards
+
+// The keys a joystick stands in for (Allegro key codes; 0 for none): its four directions, its
+// first button, and the buttons that insert a coin and start a game.
+struct JoystickKeys {
+    int up = 0, down = 0, left = 0, right = 0;
+    int fire = 0;
+    int coin = 0, start = 0;
+};
+
+// A line saying why something failed, shown at most once a second.
+struct Notice {
+    bool shown = false;
+    int64_t at = 0;  // the clock's time of the last line
+};
+
+// One kind of file saved at a key press (the state file, the snapshots).
+struct SaveKind {
+    bool (*is_name)(std::string_view name);  // whether a file name is one of this kind's
+    bool swept = false;                      // left-overs of dead processes looked for
+    int64_t swept_at = 0;                    // the clock's time of that, at most once a second
+};
 
 struct FrontEnd {
     // ---- The controls
@@ -19,15 +45,48 @@ struct FrontEnd {
     int (*key_held)(int key);
     // The mouse's motion along `axis` since the last look at that axis, in mickeys (a trackball).
     int (*mouse_motion)(MouseAxis axis);
+    // Which keys joystick `index` (0: player one, 1: player two) stands in for.
+    void (*set_joystick_keys)(int index, const JoystickKeys &keys);
+    // How many joysticks are in use.
+    int (*joysticks_in_use)();
+    // Marks in `held` (`count` entries indexed by key code) every key a joystick holds now.
+    void (*add_joystick_keys)(char *held, int count);
 
     // ---- The picture
     // Sets palette entry `index` of the picture to the colour r, g, b (each 0 to 255).
     void (*set_colour)(int index, int r, int g, int b);
+    // Shows the finished picture now; shows it unless it was shown less than 1/60 s ago.
+    void (*present)();
+    void (*present_due)();
+
+    // ---- Sound
+    // Starts and stops the sound device.
+    int (*open_sound_device)();
+    void (*close_sound_device)();
+    // Samples: made of a WAV file held in memory (nullptr when it is not one), freed, played
+    // aloud (volume 0-255) and stopped, and the same starts and stops recorded to be mixed into
+    // the board's sound (-wavwrite); the recorded playbacks' next samples added to a mix, and
+    // forgotten before the samples are freed.
+    SAMPLE *(*sample_from_wav)(const std::vector<uint8_t> &wav);
+    void (*free_sample)(SAMPLE *sample);
+    void (*play_sample)(SAMPLE *sample, int volume, int loop);
+    void (*stop_sample)(SAMPLE *sample);
+    void (*record_sample_start)(SAMPLE *sample, int loop);
+    void (*record_sample_stop)(SAMPLE *sample);
+    void (*mix_recorded_samples)(float *mix, size_t n);
+    void (*forget_recorded_samples)();
+    // Where the board's mixed sound goes, a frame at a time: opened to the file `wav_path`
+    // ("" for none) and to the device when `live` (nullptr, or why the file cannot be written),
+    // whether anything takes it, whether it is recorded, the next `n` samples, closed.
+    const char *(*sound_out_open)(const char *wav_path, bool live);
+    bool (*sound_out_active)();
+    bool (*sound_out_recording)();
+    void (*sound_out_write)(const int16_t *pcm, size_t n);
+    void (*sound_out_close)();
 
     // ---- The options the game was started with
     bool (*sound_on)();          // the board's sounds play aloud
     bool (*real_speed)();        // the board runs at the arcade machine's pace, frame by frame
-    bool (*own_board)();         // a game that has its own board runs on it
     const char *(*sound_file)();  // where the board's sound is recorded; "" for nowhere
 
     // ---- The run
@@ -51,6 +110,13 @@ struct FrontEnd {
     void (*sleep_until)(int64_t when);  // returns at `when` or later
     // Records a served vertical-blank interrupt at `microseconds` of that clock.
     void (*log_frame)(int64_t microseconds);
+
+    // ---- Saved files
+    // Prints the line (printf's format) unless this notice showed one less than a second ago.
+    void (*notify)(Notice &notice, const char *format, ...);
+    // Writes `size` bytes as the file `name` of the working directory, whole or not at all;
+    // 0, or the errno value of the step that failed.
+    int (*save_whole_file)(SaveKind &kind, const char *name, const void *data, size_t size);
 };
 
 extern FrontEnd front_end;

@@ -17,8 +17,6 @@
 #include "drivers/8080bw/frame.h"
 #include "catalogue/files.h"
 #include "host/canvas.h"
-#include "host/samples.h"
-#include "host/sound_out.h"
 #include "machine/front_end.h"
 
 uint8_t *RAM = nullptr;
@@ -260,22 +258,22 @@ const SampleBit kSampleBits[] = {
 void sound_port(uint8_t value)
 {
     const uint8_t previous = bSound1;
-    const bool recording = sound_out_recording();
+    const bool recording = front_end.sound_out_recording();
     if (front_end.sound_on() || recording) {
         const uint8_t rising = value & ~previous;
         const uint8_t falling = previous & ~value;
         for (const SampleBit &b : kSampleBits) {
             if (rising & b.mask) {
                 if (front_end.sound_on())
-                    sample_start(*b.slot, kavrel_volume, b.loop);
+                    front_end.play_sample(*b.slot, kavrel_volume, b.loop);
                 if (recording)
-                    sample_record_start(*b.slot, b.loop);
+                    front_end.record_sample_start(*b.slot, b.loop);
             }
             if (b.stops && (falling & b.mask)) {
                 if (front_end.sound_on())
-                    sample_stop(*b.slot);
+                    front_end.stop_sample(*b.slot);
                 if (recording)
-                    sample_record_stop(*b.slot);
+                    front_end.record_sample_stop(*b.slot);
             }
         }
     }
@@ -685,7 +683,7 @@ uint16_t interrupt_invaders()
 {
     front_end.poll_system_keys();
     if (!front_end.real_speed())
-        canvas_present_due();  // at real speed the frame clock presents at vertical blank
+        front_end.present_due();  // at real speed the frame clock presents at vertical blank
     if (IType.load() == 1)
         return 0x0008;
     front_end.log_frame(front_end.now() / 1000);
@@ -704,7 +702,7 @@ namespace {
 SAMPLE *load_board_sample(KeptFiles &samples, const char *file)
 {
     const FileContents wav = samples.read_whole(std::string("invaders/") + file, max_archive_member);
-    return wav.status == FileStatus::found ? sample_from_wav(wav.bytes) : nullptr;
+    return wav.status == FileStatus::found ? front_end.sample_from_wav(wav.bytes) : nullptr;
 }
 
 void load_samples()
@@ -725,10 +723,10 @@ bool has_samples()
 
 void release_samples()
 {
-    samples_forget_recorded();
+    front_end.forget_recorded_samples();
     for (SAMPLE **slot : {&saucer, &shot, &basehit, &invaderhit, &bonus}) {
         if (*slot)
-            destroy_sample(*slot);
+            front_end.free_sample(*slot);
         *slot = nullptr;
     }
 }
@@ -757,7 +755,7 @@ int init_invaders(const RomEntry *roms)
     // them ("-wavwrite"); a game's own board makes its sounds in the program (board_sounds.h),
     // unless it has the common board's ports.
     if (front_end.sound_on())
-        init_sound();
+        front_end.open_sound_device();
     if (has_samples() && (front_end.sound_on() || *front_end.sound_file()))
         load_samples();
     if (front_end.sound_on() && has_samples())
@@ -800,5 +798,5 @@ void shutdown_invaders()
     RAM = nullptr;
     release_samples();
     if (front_end.sound_on())
-        shutdown_sound();
+        front_end.close_sound_device();
 }

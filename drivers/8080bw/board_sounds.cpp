@@ -4,8 +4,6 @@
 #include <bit>
 
 #include "drivers/8080bw/frame.h"
-#include "host/samples.h"
-#include "host/sound_out.h"
 #include "machine/front_end.h"
 
 namespace {
@@ -139,7 +137,7 @@ const char *start_board_sound()
     frame_remainder = 0;
     // The common board plays its samples itself; a game's own board plays through the stream.
     const bool live = front_end.sound_on() && !latches.empty();
-    return sound_out_open(front_end.sound_file(), live);
+    return front_end.sound_out_open(front_end.sound_file(), live);
 }
 
 size_t frame_samples()
@@ -152,22 +150,22 @@ size_t frame_samples()
 
 void sound_frame()
 {
-    if (!sound_out_active())
+    if (!front_end.sound_out_active())
         return;
     constexpr size_t kMost = 1024;  // more than a frame's 741
     float mix[kMost] = {};
     int16_t pcm[kMost];
     const size_t n = std::min(frame_samples(), kMost);
     board_sounds_mix(mix, n);
-    if (sound_out_recording())
-        samples_mix(mix, n);
+    if (front_end.sound_out_recording())
+        front_end.mix_recorded_samples(mix, n);
     mix_to_pcm(mix, pcm, n);
-    sound_out_write(pcm, n);
+    front_end.sound_out_write(pcm, n);
 }
 
 void stop_board_sound()
 {
-    sound_out_close();
+    front_end.sound_out_close();
 }
 
 void save_board_sounds(uint8_t *out)

@@ -2,7 +2,6 @@
 
 #include <initializer_list>
 
-#include "host/joystick.h"
 #include "machine/front_end.h"
 
 namespace {
@@ -91,7 +90,7 @@ void map_joysticks_to_players()
 {
     int index = 0;
     for (const PlayerKeys &p : {kPlayerOne, kPlayerTwo})
-        set_joystick_keys(index++, {.up = p.up, .down = p.down, .left = p.left, .right = p.right, .fire = p.fire,
+        front_end.set_joystick_keys(index++, {.up = p.up, .down = p.down, .left = p.left, .right = p.right, .fire = p.fire,
                                     .coin = kCoinKey, .start = p.start});
 }
 

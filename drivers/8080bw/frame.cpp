@@ -2,7 +2,6 @@
 
 #include "cpu/z80/z80.h"
 #include "drivers/8080bw/board_sounds.h"
-#include "host/canvas.h"
 #include "machine/front_end.h"
 
 namespace {
@@ -44,7 +43,7 @@ int32_t frame_event()
         return kVblankCycle - kMidScreenCycle;
     case Beam::BeforeVblank:
         raise(2);
-        canvas_present();  // the finished picture goes to the window
+        front_end.present();  // the finished picture goes to the window
         sound_frame();     // and the frame's sound to where it goes
         beam = Beam::InVblank;
         return kFrameCycles - kVblankCycle;

@@ -16,7 +16,6 @@
 #include "catalogue/driver.h"
 #include "drivers/8080bw/8080bw.h"
 #include "drivers/8080bw/frame.h"
-#include "host/savefile.h"
 #include "machine/front_end.h"
 
 namespace {
@@ -75,10 +74,10 @@ bool state_is_ours(const uint8_t (&block)[kStateReserved], bool blank_is_ours)
         n++;
     const bool named = n > 0 && memcmp(block + n, none, sizeof block - n) == 0;
     if (named)
-        notify(load_notice, "The state in '%s' belongs to another game (%.*s); not loaded.\r\n", kStateFile,
+        front_end.notify(load_notice, "The state in '%s' belongs to another game (%.*s); not loaded.\r\n", kStateFile,
                n, reinterpret_cast<const char *>(block));
     else
-        notify(load_notice, "The state in '%s' belongs to another game; not loaded.\r\n", kStateFile);
+        front_end.notify(load_notice, "The state in '%s' belongs to another game; not loaded.\r\n", kStateFile);
     return false;
 }
 
@@ -99,8 +98,8 @@ std::vector<uint8_t> common_layout(const StateRecord *record, int length)
 int write_state(const std::vector<uint8_t> &bytes)
 {
     // Written whole or not at all: a save that fails halfway leaves the previous state as it was.
-    if (const int error = save_whole_file(state_files, kStateFile, bytes.data(), bytes.size())) {
-        notify(save_notice, "Unable to save the state in '%s': %s.\r\n", kStateFile, strerror(error));
+    if (const int error = front_end.save_whole_file(state_files, kStateFile, bytes.data(), bytes.size())) {
+        front_end.notify(save_notice, "Unable to save the state in '%s': %s.\r\n", kStateFile, strerror(error));
         return 1;
     }
     return 0;
@@ -116,7 +115,7 @@ bool read_state_file(size_t size, std::vector<uint8_t> &bytes, std::string (*wro
     const int fd = open(kStateFile, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         if (errno != ENOENT)  // no file at all is simply no state
-            notify(load_notice, "Unable to load the state from '%s': %s.\r\n", kStateFile, strerror(errno));
+            front_end.notify(load_notice, "Unable to load the state from '%s': %s.\r\n", kStateFile, strerror(errno));
         return false;
     }
     std::string why;
@@ -129,7 +128,7 @@ bool read_state_file(size_t size, std::vector<uint8_t> &bytes, std::string (*wro
         const std::string special = wrong_size ? wrong_size(st.st_size) : "";
         if (!special.empty()) {
             close(fd);
-            notify(load_notice, "%s\r\n", special.c_str());
+            front_end.notify(load_notice, "%s\r\n", special.c_str());
             return false;
         }
         why = std::to_string(st.st_size) + " bytes instead of " + std::to_string(size);
@@ -140,7 +139,7 @@ bool read_state_file(size_t size, std::vector<uint8_t> &bytes, std::string (*wro
     }
     close(fd);
     if (!why.empty()) {
-        notify(load_notice, "Unable to load the state from '%s': %s.\r\n", kStateFile, why.c_str());
+        front_end.notify(load_notice, "Unable to load the state from '%s': %s.\r\n", kStateFile, why.c_str());
         return false;
     }
     return true;
@@ -234,7 +233,7 @@ void load_state_invaders()
         return;
     }
     if (const char *why = own ? load_own_board_state(bytes.data() + kStateFileSize) : nullptr) {
-        notify(load_notice, "Unable to load the state from '%s': %s.\r\n", kStateFile, why);
+        front_end.notify(load_notice, "Unable to load the state from '%s': %s.\r\n", kStateFile, why);
         free_state(record);
         return;
     }
