@@ -11,9 +11,12 @@
 #include "games/hockeytv.h"
 #include "games/pong.h"
 #include "games/pongdbls.h"
+#include "machine/failure.h"
 #include "machine/front_end.h"
 
 Driver *driver = nullptr;
+
+Failure start_failure;
 
 static const GameEntry *bound_game = nullptr;
 

@@ -47,6 +47,10 @@ struct GameEntry {
 
 extern Driver *driver;
 
+// What init returns besides 0 (started) and 1 (failed, having said why): the loading was given
+// up because the program is asked to end.
+constexpr int kInitGivenUp = 2;
+
 extern const GameEntry gameList[];
 extern const int gameCount;
 

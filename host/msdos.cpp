@@ -31,6 +31,7 @@
 #include "host/savefile.h"
 #include "host/settings.h"
 #include "host/sound_out.h"
+#include "machine/failure.h"
 
 const char kavrel_version[] = "0.20";
 
@@ -393,7 +394,9 @@ void check_roms(int argc, char **argv)
         exit_kavrel(99);
     }
 
-    if (driver->init(roms) != 0) {
+    if (const int result = driver->init(roms); result != 0) {
+        if (result == kInitGivenUp)
+            end_if_requested();
         exit_msg();
         printf("An error occured Initializing driver\r\n");
         exit_kavrel(99);
@@ -477,6 +480,11 @@ int kavrel_main(int argc, char **argv)
         exit_kavrel(99);
 
     driver->start();
+    if (start_failure) {
+        exit_msg();
+        fputs(start_failure.message.c_str(), stdout);
+        exit_kavrel(99);
+    }
     driver->shutdown();
     // A paddle game also returns when the program was asked to end; it ends quietly either way.
     const int asked = requested_ending();

@@ -96,12 +96,9 @@ struct FrontEnd {
     void (*poll_system_keys)();
     // Whether the program has been asked to end (a signal, the window's close button).
     bool (*ending_requested)();
-    // Ends the run as the quit key does, when the program has been asked to end.
-    void (*end_if_requested)();
-    // Leaves the picture for the console, before a message that ends the run.
+    // Leaves the picture for the console, before a message that ends the run (whose status the
+    // front end chooses when the operation returns).
     void (*leave_screen)();
-    // Ends the run with `status`.
-    void (*end_run)(int status);  // does not return
     // Waits `ms` milliseconds, returning early when the program is asked to end.
     void (*rest)(unsigned int ms);
 

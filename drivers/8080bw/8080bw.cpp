@@ -17,6 +17,7 @@
 #include "drivers/8080bw/frame.h"
 #include "catalogue/files.h"
 #include "host/canvas.h"
+#include "machine/failure.h"
 #include "machine/front_end.h"
 
 uint8_t *RAM = nullptr;
@@ -746,8 +747,8 @@ int init_invaders(const RomEntry *roms)
     if (loadRoms(roms) != 0) {
         free(RAM);
         RAM = nullptr;
-        front_end.end_if_requested();  // asked to end during the loading: end as Escape would
-        return 1;
+        // Asked to end during the loading: the front end ends as Escape would.
+        return front_end.ending_requested() ? kInitGivenUp : 1;
     }
     if (own_board)
         protect_rom_list(roms);
@@ -778,10 +779,10 @@ int init_invaders(const RomEntry *roms)
 void start_invaders()
 {
     // The recording starts with the game, so that a start refused earlier leaves no file.
+    start_failure = {};
     if (const char *why = start_board_sound()) {
-        front_end.leave_screen();
-        printf("Unable to write the sound file '%s': %s.\r\n", name_for_message(front_end.sound_file()).c_str(), why);
-        front_end.end_run(99);
+        start_failure.message = "Unable to write the sound file '" + name_for_message(front_end.sound_file()) + "': " +
+                                why + ".\r\n";
         return;
     }
     const Z80Memory *memory = board_direct_memory();
