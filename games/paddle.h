@@ -81,7 +81,7 @@ std::vector<int> take_buffered_keys();
 bool escape_typed(std::span<const int> buffered);
 
 // The pause after a point, in milliseconds, cut short by a request to end the program
-// (rest_unless_ending); tests put a recorder here.
+// (the front end's rest); tests put a recorder here.
 extern void (*point_wait)(unsigned int ms);
 
 // What one game brings to the match loop: its score, the side that won the last point, the
