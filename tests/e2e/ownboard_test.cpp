@@ -323,7 +323,16 @@ TEST_F(OwnBoard, AStateBringsBackMemoryAboveVideoAndTheShiftRegister)
         for (int i = 0; i < 100 && dir.size("kavrel.sav") <= 8254; i++)
             sleep_ms(50);
         EXPECT_GT(dir.size("kavrel.sav"), 8254);
-        const std::string saved = dir.read("kavrel.sav");
+        // F5 saves at every poll while it is held, and the program may still see it held for a
+        // moment after the key went up: the state compared below is the last one saved.
+        std::string saved = dir.read("kavrel.sav");
+        for (int i = 0; i < 20; i++) {
+            sleep_ms(250);
+            std::string now = dir.read("kavrel.sav");
+            if (now == saved)
+                break;
+            saved = std::move(now);
+        }
 
         // A coin: the count (at 0x4400) becomes 1, and the shift register gets it as its newest
         // byte: 0x015A shifted by 4 is 0x15.
