@@ -8,11 +8,14 @@
 #include "catalogue/files.h"
 #include "machine/front_end.h"
 
+std::string rom_folder = "roms";
+void (*report_rom_failure)(const std::string &line) = [](const std::string &line) { fputs(line.c_str(), stdout); };
+
 int loadRoms(const RomEntry *list)
 {
     // Each archive is opened once for the whole list. A request to end the program stops the
     // loading between two files, and inside an archive at its next read.
-    KeptFiles roms("roms", front_end.ending_requested);
+    KeptFiles roms(rom_folder.c_str(), front_end.ending_requested);
     const int count = list[0].count;
     for (int i = 0; i < count; i++) {
         if (front_end.ending_requested())
@@ -23,11 +26,11 @@ int loadRoms(const RomEntry *list)
         if (image.status == FileStatus::abandoned)
             return -1;
         if (image.status == FileStatus::bad_archive) {
-            printf("%s\r\n", image.message.c_str());
+            report_rom_failure(image.message + "\r\n");
             return -1;
         }
         if (image.status != FileStatus::found) {
-            printf("Unable to open '%s'.\n", name_for_message(e.filename).c_str());
+            report_rom_failure("Unable to open '" + name_for_message(e.filename) + "'.\n");
             return -1;
         }
         // A short image fills only the start of its region; the rest keeps what was there.

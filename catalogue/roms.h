@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct RomEntry {
     const char *filename;  // relative to roms/, "game/file"
@@ -15,6 +16,12 @@ struct RomEntry {
 // found or read, or its archive is broken (after printing which one), or, without a word, when
 // the program is asked to end meanwhile (machine/front_end.h).
 int loadRoms(const RomEntry *list);
+
+// The folder loadRoms looks in ("roms" of the working directory unless a front end chooses
+// another), and what it does with the line saying why a file failed (prints it unless a front
+// end takes it).
+extern std::string rom_folder;
+extern void (*report_rom_failure)(const std::string &line);
 
 extern const RomEntry aceRom[], pongRom[], pongdblsRom[], hockeytvRom[], seawolfRom[],
     gunfightRom[], tornbaseRom[], mazeRom[], boothillRom[], checkmatRom[], desertguRom[],

@@ -1,0 +1,281 @@
+#include "machine/machine.h"
+
+#include <allegro.h>
+
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include "catalogue/driver.h"
+#include "catalogue/roms.h"
+#include "cpu/z80/z80.h"
+#include "drivers/8080bw/8080bw.h"
+#include "drivers/8080bw/boards.h"
+#include "host/canvas.h"
+#include "machine/front_end.h"
+
+namespace {
+
+// ---- What the loaded game holds
+
+bool loaded = false;
+MachineOptions options_now;
+FrameInputs inputs;
+int mouse_left[2] = {};  // motion of the frame not yet looked at, per axis
+uint32_t palette[256] = {};
+std::vector<uint32_t> picture;
+std::vector<int16_t> sound;
+BITMAP *picture_bitmap = nullptr;
+
+// What the program had before the load, put back at the unload.
+FrontEnd program_front_end;
+Driver *program_driver = nullptr;
+BITMAP *program_canvas = nullptr;
+Driver record;
+
+// ---- The hand-over between the caller and the emulation's thread
+
+enum class Turn { caller, machine };
+std::mutex turn_lock;
+std::condition_variable turn_changed;
+Turn turn = Turn::caller;
+bool stopping = false;
+std::thread runner;
+
+void hand_to(Turn next)
+{
+    std::unique_lock lock(turn_lock);
+    turn = next;
+    turn_changed.notify_all();
+    const Turn mine = next == Turn::caller ? Turn::machine : Turn::caller;
+    turn_changed.wait(lock, [mine] { return turn == mine; });
+}
+
+// The end of each frame, where the standalone program waits until the next is due: the
+// caller has the frame, and the run goes on at the next machine_run_frame (or stops).
+void frame_over(int64_t)
+{
+    hand_to(Turn::caller);
+    if (stopping)
+        CPURunning = 0;
+}
+
+void run_game()
+{
+    {
+        std::unique_lock lock(turn_lock);
+        turn_changed.wait(lock, [] { return turn == Turn::machine; });
+    }
+    if (!stopping)
+        driver->start();
+    std::lock_guard lock(turn_lock);
+    turn = Turn::caller;
+    turn_changed.notify_all();
+}
+
+// The standalone program shows a colour of 6 bits a component (palette entries as Allegro
+// keeps them), each widened back to 8 bits.
+uint32_t shown_colour(int r, int g, int b)
+{
+    auto widen = [](int v) { return static_cast<uint32_t>(_rgb_scale_6[(v / 4) & 63]); };
+    return widen(r) << 16 | widen(g) << 8 | widen(b);
+}
+
+void take_picture()
+{
+    const int w = picture_bitmap->w, h = picture_bitmap->h;
+    picture.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++)
+            picture[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] =
+                palette[picture_bitmap->line[y][x]];
+}
+
+void say_nothing(Notice &, const char *, ...) {}
+
+FrontEnd frame_step_front_end()
+{
+    FrontEnd f = program_front_end;
+    f.key_held = [](int key) { return key >= 0 && key < 128 && inputs.held[static_cast<size_t>(key)] ? 1 : 0; };
+    f.mouse_motion = [](MouseAxis axis) {
+        int &left = mouse_left[axis == MouseAxis::X ? 0 : 1];
+        const int motion = left;
+        left = 0;
+        return motion;
+    };
+    f.set_joystick_keys = [](int, const JoystickKeys &) {};
+    f.joysticks_in_use = [] { return 0; };
+    f.add_joystick_keys = [](char *, int) {};
+    f.set_colour = [](int index, int r, int g, int b) { palette[index & 255] = shown_colour(r, g, b); };
+    f.present = take_picture;
+    f.present_due = take_picture;
+    f.open_sound_device = [] { return 0; };
+    f.close_sound_device = [] {};
+    f.sample_from_wav = [](const std::vector<uint8_t> &) -> SAMPLE * { return nullptr; };
+    f.free_sample = [](SAMPLE *) {};
+    f.play_sample = [](SAMPLE *, int, int) {};
+    f.stop_sample = [](SAMPLE *) {};
+    f.record_sample_start = [](SAMPLE *, int) {};
+    f.record_sample_stop = [](SAMPLE *) {};
+    f.mix_recorded_samples = [](float *, size_t) {};
+    f.forget_recorded_samples = [] {};
+    f.sound_out_open = [](const char *, bool) -> const char * { return nullptr; };
+    f.sound_out_active = [] { return options_now.sound; };
+    f.sound_out_recording = [] { return false; };
+    f.sound_out_write = [](const int16_t *pcm, size_t n) { sound.assign(pcm, pcm + n); };
+    f.sound_out_close = [] {};
+    f.sound_on = [] { return false; };
+    f.real_speed = [] { return true; };
+    f.sound_file = [] { return ""; };
+    f.start_ticks = [](void (*)()) { return 0; };
+    f.poll_system_keys = [] {};
+    f.ending_requested = [] { return false; };
+    f.leave_screen = [] {};
+    f.rest = [](unsigned int) {};
+    f.now = [] { return int64_t{0}; };  // every frame is due later: the end of each is handed over
+    f.sleep_until = frame_over;
+    f.log_frame = [](int64_t) {};
+    f.notify = say_nothing;
+    f.save_whole_file = [](SaveKind &, const char *, const void *, size_t) { return ENOSYS; };
+    return f;
+}
+
+// The values the board keeps for the life of a process, as a fresh process has them.
+void reset_board_values()
+{
+    bShiftValue = bBitmap = bBitmapPrevious = 0;
+    bSound1 = 0;
+    kavrel_volume = 0;
+    IFlag.store(0);
+    IType.store(0);
+    IHeld = VECTOR_NONE;
+    for (uint32_t &c : palette)
+        c = 0;
+    inputs = {};
+    mouse_left[0] = mouse_left[1] = 0;
+    picture.clear();
+    sound.clear();
+}
+
+// Gives the program back what the load took.
+void give_back()
+{
+    run_on_own_board(nullptr);
+    if (picture_bitmap)
+        destroy_bitmap(picture_bitmap);
+    picture_bitmap = nullptr;
+    canvas = program_canvas;
+    driver = program_driver;
+    front_end = program_front_end;
+    loaded = false;
+}
+
+}  // namespace
+
+Failure machine_load(std::string_view game, const std::string &rom_folder, MachineOptions options)
+{
+    machine_unload();
+    const int row = find_game(game);
+    if (row < 0)
+        return {"Game not supported\r\n"};
+    if (gameList[row].start != start_invaders)
+        return {"Game not supported\r\n"};  // the paddle games do not run frame by frame yet
+
+    program_front_end = front_end;
+    program_driver = driver;
+    program_canvas = canvas;
+    front_end = frame_step_front_end();
+    options_now = options;
+    reset_board_values();
+
+    record = Driver{};
+    driver = &record;
+    setup_driver(row);
+    memcpy(driver->inputs, gameList[row].inputs, sizeof driver->inputs);
+    int width = gameList[row].width, height = gameList[row].height;
+    const BoardKind *own = options.own_board ? board_of(gameList[row].name) : nullptr;
+    run_on_own_board(own);
+    if (own) {
+        width = picture_width(own->screen);
+        height = picture_height(own->screen);
+    }
+    picture_bitmap = create_bitmap_ex(8, width, height);
+    if (!picture_bitmap) {
+        give_back();
+        return {"ERROR: Too low on memory to continue.\r\n"};
+    }
+    clear_bitmap(picture_bitmap);
+    canvas = picture_bitmap;
+
+    std::string why;
+    const std::string program_folder = ::rom_folder;
+    auto *const program_report = report_rom_failure;
+    static std::string *lines;
+    lines = &why;
+    ::rom_folder = rom_folder;
+    report_rom_failure = [](const std::string &line) { *lines += line; };
+    const int result = driver->init(gameList[row].roms);
+    ::rom_folder = program_folder;
+    report_rom_failure = program_report;
+    if (result != 0) {
+        give_back();
+        return {why + "An error occured Initializing driver\r\n"};
+    }
+
+    loaded = true;
+    stopping = false;
+    turn = Turn::caller;
+    runner = std::thread(run_game);
+    return {};
+}
+
+bool machine_loaded()
+{
+    return loaded;
+}
+
+void machine_set_inputs(const FrameInputs &next)
+{
+    inputs = next;
+    mouse_left[0] += next.mouse_dx;
+    mouse_left[1] += next.mouse_dy;
+}
+
+void machine_run_frame()
+{
+    if (loaded)
+        hand_to(Turn::machine);
+}
+
+int machine_width()
+{
+    return picture_bitmap ? picture_bitmap->w : 0;
+}
+
+int machine_height()
+{
+    return picture_bitmap ? picture_bitmap->h : 0;
+}
+
+const std::vector<uint32_t> &machine_picture()
+{
+    return picture;
+}
+
+const std::vector<int16_t> &machine_sound()
+{
+    return sound;
+}
+
+void machine_unload()
+{
+    if (!loaded)
+        return;
+    stopping = true;
+    hand_to(Turn::machine);
+    runner.join();
+    driver->shutdown();
+    give_back();
+}

@@ -1,0 +1,53 @@
+// The emulated boards one video frame at a time, for a front end that paces them itself: load a
+// game, set the frame's inputs, run a frame, read its picture and its sound, unload. The frame
+// is the arcade machine's own ("-realspeed": 33,536 cycles, RST 1 at line 96, RST 2 at line
+// 224); nothing inside sleeps or prints.
+//
+// While a game is loaded the emulation runs on a thread of its own, stopped at the end of each
+// frame until the next run_frame: the board's loop is the standalone program's, unchanged, and
+// the front-end record (front_end.h) is this interface's for that time. One game at a time.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "machine/failure.h"
+
+struct MachineOptions {
+    bool own_board = false;  // "-board": the game runs on the board it was made for
+    bool sound = false;      // the frames carry the board's sound
+};
+
+// What the front end holds during the next frame: the keys (Allegro key codes, as the
+// standalone program's keys), and the mouse's motion over the frame (a trackball), in mickeys.
+struct FrameInputs {
+    std::array<bool, 128> held{};
+    int mouse_dx = 0, mouse_dy = 0;
+};
+
+// Loads `game` (its short name, as the command line's) with its ROM images from `rom_folder`
+// (loose, in any letter case, or in the game's zip archive). A failure carries the lines the
+// standalone program prints for it, and leaves nothing loaded. Needs Allegro installed (a
+// system driver of any kind: SYSTEM_NONE will do), for the 8-bit picture the board draws on.
+Failure machine_load(std::string_view game, const std::string &rom_folder, MachineOptions options);
+bool machine_loaded();
+
+void machine_set_inputs(const FrameInputs &inputs);
+
+// Runs one video frame. Its picture is the one shown at its vertical blank.
+void machine_run_frame();
+
+// The picture's size (256 x 256 on the common board, the own board's size otherwise) and its
+// pixels row by row as 0x00RRGGBB, in the standalone program's colours.
+int machine_width();
+int machine_height();
+const std::vector<uint32_t> &machine_picture();
+
+// The last frame's sound: 740 or 741 samples at 44,100 Hz (none without MachineOptions::sound).
+const std::vector<int16_t> &machine_sound();
+
+// Stops the running game and frees all it holds; the program's front-end record is back.
+void machine_unload();
