@@ -4,6 +4,8 @@
 
 #include <cerrno>
 #include <condition_variable>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -13,6 +15,8 @@
 #include "cpu/z80/z80.h"
 #include "drivers/8080bw/8080bw.h"
 #include "drivers/8080bw/boards.h"
+#include "drivers/8080bw/frame.h"
+#include "drivers/8080bw/state.h"
 #include "host/canvas.h"
 #include "machine/front_end.h"
 
@@ -21,7 +25,10 @@ namespace {
 // ---- What the loaded game holds
 
 bool loaded = false;
+bool started = false;  // a frame has run
+std::string game_now, folder_now;
 MachineOptions options_now;
+std::string notice_line;  // the last line the board would have shown
 FrameInputs inputs;
 int mouse_left[2] = {};  // motion of the frame not yet looked at, per axis
 uint32_t palette[256] = {};
@@ -93,7 +100,15 @@ void take_picture()
                 palette[picture_bitmap->line[y][x]];
 }
 
-void say_nothing(Notice &, const char *, ...) {}
+void keep_notice(Notice &, const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    char line[512];
+    vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    notice_line = line;
+}
 
 FrontEnd frame_step_front_end()
 {
@@ -137,7 +152,7 @@ FrontEnd frame_step_front_end()
     f.now = [] { return int64_t{0}; };  // every frame is due later: the end of each is handed over
     f.sleep_until = frame_over;
     f.log_frame = [](int64_t) {};
-    f.notify = say_nothing;
+    f.notify = keep_notice;
     f.save_whole_file = [](SaveKind &, const char *, const void *, size_t) { return ENOSYS; };
     return f;
 }
@@ -225,6 +240,9 @@ Failure machine_load(std::string_view game, const std::string &rom_folder, Machi
     }
 
     loaded = true;
+    started = false;
+    game_now = game;
+    folder_now = rom_folder;
     stopping = false;
     turn = Turn::caller;
     runner = std::thread(run_game);
@@ -245,8 +263,50 @@ void machine_set_inputs(const FrameInputs &next)
 
 void machine_run_frame()
 {
-    if (loaded)
-        hand_to(Turn::machine);
+    if (!loaded)
+        return;
+    started = true;
+    hand_to(Turn::machine);
+}
+
+// Between two frames the board's thread waits inside the frame clock's event that ends the
+// frame, where the core has put its registers and count back into R and ICount: the state is
+// read and written there. It is the state of the moment the event has passed: the beam before
+// line 96, that line's cycles ahead, as a state saved at an interrupt says where its frame is.
+std::vector<uint8_t> machine_save_state()
+{
+    if (!loaded || !started)
+        return {};
+    frame_resume(0);
+    ICount += kMidScreenCycle;
+    std::vector<uint8_t> bytes = state_bytes();
+    ICount -= kMidScreenCycle;
+    frame_resume(2);
+    return bytes;
+}
+
+Failure machine_load_state(const std::vector<uint8_t> &bytes)
+{
+    if (!loaded || !started)
+        return {"No game has run a frame to load the state into.\r\n"};
+    if (bytes.size() != state_size())
+        return {"The state is " + std::to_string(bytes.size()) + " bytes long, not the " +
+                std::to_string(state_size()) + " of this game's board; not loaded.\r\n"};
+    notice_line.clear();
+    if (!load_state_bytes(bytes))
+        return {notice_line};
+    // The event, returning, puts the beam before line 96 and adds that line's cycles itself.
+    // (The common board's load starts a fresh frame: its state does not say where the beam was.)
+    ICount -= kMidScreenCycle;
+    return {};
+}
+
+Failure machine_reset()
+{
+    if (!loaded)
+        return {"No game is loaded.\r\n"};
+    const std::string game = game_now, folder = folder_now;
+    return machine_load(game, folder, options_now);
 }
 
 int machine_width()

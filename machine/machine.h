@@ -49,5 +49,17 @@ const std::vector<uint32_t> &machine_picture();
 // The last frame's sound: 740 or 741 samples at 44,100 Hz (none without MachineOptions::sound).
 const std::vector<int16_t> &machine_sound();
 
+// The machine at the end of the last frame as the bytes of the state file F5 saves (nothing
+// before the first frame).
+std::vector<uint8_t> machine_save_state();
+// Puts the machine into such a state, as F6 does; the next frame goes on from it (on the common
+// board, whose state does not say where the beam was, it starts a fresh frame there). A state
+// of another size, or of another game, or with a value out of its range, is refused with the
+// reason, and nothing changes.
+Failure machine_load_state(const std::vector<uint8_t> &bytes);
+
+// Loads the game again with the same folder and options: the machine as it is switched on.
+Failure machine_reset();
+
 // Stops the running game and frees all it holds; the program's front-end record is back.
 void machine_unload();

@@ -202,7 +202,7 @@ void free_state(StateRecord *record)
     }
 }
 
-void save_state_invaders()
+std::vector<uint8_t> state_bytes()
 {
     StateRecord record;
     record.ram = static_cast<uint8_t *>(malloc(kStateMemory));
@@ -216,7 +216,17 @@ void save_state_invaders()
         bytes.resize(own_board_file_size());
         save_own_board_state(bytes.data() + kStateFileSize);
     }
-    write_state(bytes);
+    return bytes;
+}
+
+size_t state_size()
+{
+    return running_on_own_board() ? own_board_file_size() : static_cast<size_t>(kStateFileSize);
+}
+
+void save_state_invaders()
+{
+    write_state(state_bytes());
 }
 
 void load_state_invaders()
@@ -226,16 +236,22 @@ void load_state_invaders()
     if (own ? !read_state_file(own_board_file_size(), bytes, saved_on_the_common_board)
             : !read_state_file(kStateFileSize, bytes, saved_on_an_own_board))
         return;
+    load_state_bytes(bytes);
+}
+
+bool load_state_bytes(const std::vector<uint8_t> &bytes)
+{
+    const bool own = running_on_own_board() != nullptr;
     StateRecord *record = record_of(bytes, kStateMemory);
     // The own boards' files are younger than the name block: theirs always names its game.
     if (!state_is_ours(record->extra, !own)) {
         free_state(record);
-        return;
+        return false;
     }
     if (const char *why = own ? load_own_board_state(bytes.data() + kStateFileSize) : nullptr) {
         front_end.notify(load_notice, "Unable to load the state from '%s': %s.\r\n", kStateFile, why);
         free_state(record);
-        return;
+        return false;
     }
     // Straight into memory, then the whole picture is drawn again from it, so that the screen
     // shows the loaded machine at once rather than whatever the game does not rewrite.
@@ -249,4 +265,5 @@ void load_state_invaders()
         ICount = frame_restart();
         IHeld = VECTOR_NONE;
     }
+    return true;
 }

@@ -2,7 +2,9 @@
 // 7 KiB of video memory), the 26 bytes of the processor's register file, 36 reserved bytes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "cpu/z80/z80.h"
 
@@ -39,3 +41,10 @@ void free_state(StateRecord *record);
 // drawn again from the loaded video memory.
 void save_state_invaders();
 void load_state_invaders();
+
+// The bytes save_state_invaders writes, and their number for the bound game and board.
+std::vector<uint8_t> state_bytes();
+size_t state_size();
+// The work of load_state_invaders on the bytes of a state of state_size(): false, with nothing
+// changed, when it refuses them (with the line load_state_invaders shows).
+bool load_state_bytes(const std::vector<uint8_t> &bytes);

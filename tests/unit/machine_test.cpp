@@ -4,6 +4,7 @@
 
 #include <allegro.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -18,20 +19,21 @@
 
 namespace {
 
-#ifdef KAVREL_BOARDTEST_BIN
-std::string board_program()
+#ifdef KAVREL_TEST_PROGRAM_DIR
+// One of the board test programs ("boardtest"), as an 8 KiB ROM image.
+std::string board_program(const std::string &program)
 {
-    std::ifstream in(KAVREL_BOARDTEST_BIN, std::ios::binary);
+    std::ifstream in(KAVREL_TEST_PROGRAM_DIR "/" + program + ".bin", std::ios::binary);
     std::string image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     image.resize(0x2000, '\0');
     return image;
 }
 
-// The board test program as the ROM images of `game` (each image's part of the program), in
+// A board test program as the ROM images of `game` (each image's part of the program), in
 // roms/ of `dir`.
-void install_board_program(const TempDir &dir, const char *game)
+void install_board_program(const TempDir &dir, const char *game, const std::string &program = "boardtest")
 {
-    const std::string image = board_program();
+    const std::string image = board_program(program);
     const RomEntry *roms = gameList[find_game(game)].roms;
     for (int i = 0; i < roms[0].count; i++)
         dir.write(std::string("roms/") + roms[i].filename,
@@ -49,6 +51,12 @@ int bit_display(const std::vector<uint32_t> &picture, int byte_row)
     return v;
 }
 
+// Every test leaves nothing loaded, whatever it ends with.
+class FrameStep : public ::testing::Test {
+protected:
+    void TearDown() override { machine_unload(); }
+};
+
 std::vector<std::vector<uint32_t>> run_frames(int n)
 {
     std::vector<std::vector<uint32_t>> pictures;
@@ -59,7 +67,7 @@ std::vector<std::vector<uint32_t>> run_frames(int n)
     return pictures;
 }
 
-TEST(FrameStep, TheBoardTestProgramRunsFrameByFrameAtTheArcadeTiming)
+TEST_F(FrameStep, TheBoardTestProgramRunsFrameByFrameAtTheArcadeTiming)
 {
     TempDir dir;
     install_board_program(dir, "invaders");
@@ -100,7 +108,7 @@ TEST(FrameStep, TheBoardTestProgramRunsFrameByFrameAtTheArcadeTiming)
     EXPECT_EQ(canvas, program_canvas);
 }
 
-TEST(FrameStep, ASecondGameAfterAnotherGivesTheFramesOfAFirstLoad)
+TEST_F(FrameStep, ASecondGameAfterAnotherGivesTheFramesOfAFirstLoad)
 {
     TempDir dir;
     install_board_program(dir, "invaders");
@@ -123,7 +131,63 @@ TEST(FrameStep, ASecondGameAfterAnotherGivesTheFramesOfAFirstLoad)
     EXPECT_TRUE(first == again);
 }
 
-TEST(FrameStep, AFailingLoadReturnsTheMessageAndLeavesNothingLoaded)
+TEST_F(FrameStep, AStateSavedToBytesAndLoadedBackContinuesAsTheMachineDid)
+{
+    struct Case {
+        const char *game;
+        const char *program;
+        bool own_board;
+        size_t state_size;
+    };
+    const Case cases[] = {
+        {"invaders", "boardtest", false, 8254},
+        {"seawolf", "ownstate", true, 8254 + own_board_state_size()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.game);
+        TempDir dir;
+        install_board_program(dir, c.game, c.program);
+        install_board_program(dir, "sitv");
+        ASSERT_FALSE(machine_load(c.game, dir.path() + "/roms", {.own_board = c.own_board}));
+        EXPECT_TRUE(machine_save_state().empty());  // nothing has run yet
+        FrameInputs coin;
+        coin.held[KEY_3] = true;
+        run_frames(20);
+        machine_set_inputs(coin);  // counted in memory the common board's state does not hold
+        run_frames(3);
+        machine_set_inputs({});
+        run_frames(7);
+        const std::vector<uint8_t> state = machine_save_state();
+        ASSERT_EQ(state.size(), c.state_size);
+        const auto after = run_frames(20);
+
+        ASSERT_EQ(machine_load_state(state).message, "");
+        EXPECT_TRUE(machine_save_state() == state);
+        const auto again = run_frames(20);
+        ASSERT_FALSE(machine_load_state(state));
+        EXPECT_TRUE(run_frames(20) == again);
+        // An own board's state says where the frame was: the frames are the very ones that
+        // followed the save. The common board's starts a fresh frame at the load.
+        if (c.own_board) {
+            EXPECT_TRUE(again == after);
+        }
+
+        // Refused, with nothing changed: a state cut short, and one of another game.
+        const std::vector<uint8_t> now = machine_save_state();
+        const Failure short_state = machine_load_state(std::vector<uint8_t>(state.begin(), state.end() - 1));
+        EXPECT_EQ(short_state.message, "The state is " + std::to_string(state.size() - 1) + " bytes long, not the " +
+                                           std::to_string(state.size()) + " of this game's board; not loaded.\r\n");
+        std::vector<uint8_t> other = state;
+        std::fill(other.begin() + 8254 - 36, other.begin() + 8254, 0);
+        std::copy_n("sitv", 4, other.begin() + 8254 - 36);
+        EXPECT_EQ(machine_load_state(other).message,
+                  "The state in 'kavrel.sav' belongs to another game (sitv); not loaded.\r\n");
+        EXPECT_TRUE(machine_save_state() == now);
+        machine_unload();
+    }
+}
+
+TEST_F(FrameStep, AFailingLoadReturnsTheMessageAndLeavesNothingLoaded)
 {
     TempDir dir;
     dir.write("roms/invaders/invaders.h", std::string(0x800, '\0'));
