@@ -108,7 +108,7 @@ TEST_F(FrameStep, TheBoardTestProgramRunsFrameByFrameAtTheArcadeTiming)
     EXPECT_EQ(canvas, program_canvas);
 }
 
-TEST_F(FrameStep, ASecondGameAfterAnotherGivesTheFramesOfAFirstLoad)
+TEST_F(FrameStep, ASecondGameAfterAnotherAndAResetGiveTheFramesOfAFirstLoad)
 {
     TempDir dir;
     install_board_program(dir, "invaders");
@@ -127,8 +127,13 @@ TEST_F(FrameStep, ASecondGameAfterAnotherGivesTheFramesOfAFirstLoad)
 
     ASSERT_FALSE(machine_load("invaders", roms, {}));
     const auto again = run_frames(30);
-    machine_unload();
     EXPECT_TRUE(first == again);
+    // And so does a reset, after a coin.
+    machine_set_inputs(coin);
+    run_frames(5);
+    ASSERT_FALSE(machine_reset());
+    machine_set_inputs({});
+    EXPECT_TRUE(run_frames(30) == first);
 }
 
 TEST_F(FrameStep, AStateSavedToBytesAndLoadedBackContinuesAsTheMachineDid)
