@@ -2,7 +2,8 @@
 
 #include <allegro.h>
 
-#include "host/canvas.h"
+#include "machine/canvas.h"
+#include "machine/keys.h"
 
 namespace hockeytv {
 
@@ -10,8 +11,8 @@ const int x3[2] = {10, 231};
 const int x5[2] = {100, 146};
 const int Barrierx[2] = {0, 254};
 const int Barrierx2[2] = {0, 254};
-const int upkey3[2] = {KEY_W, KEY_UP};
-const int downkey3[2] = {KEY_S, KEY_DOWN};
+const int upkey3[2] = {kKeyW, kKeyUp};
+const int downkey3[2] = {kKeyS, kKeyDown};
 
 int y3[2] = {100, 100};
 int dy3[2] = {0, 0};

@@ -27,8 +27,8 @@ extern const int x3[2];         // left edge of each goalie
 extern const int x5[2];         // left edge of each forward
 extern const int Barrierx[2];   // left edge of each upper wall
 extern const int Barrierx2[2];  // left edge of each lower wall
-extern const int upkey3[2];     // KEY_W, KEY_UP: the forwards' keys
-extern const int downkey3[2];   // KEY_S, KEY_DOWN
+extern const int upkey3[2];     // kKeyW, kKeyUp: the forwards' keys
+extern const int downkey3[2];   // kKeyS, kKeyDown
 
 extern int y3[2], dy3[2];              // goalies: top of the hit span, velocity
 extern int y5[2], dy5[2];              // forwards
@@ -44,7 +44,7 @@ void DrawBarrier(int i, int colour);   // upper wall, 3 x 84
 void DrawBarrier2(int i, int colour);  // lower wall, 3 x 109
 void DrawBall3(int x, int y, int colour);
 
-// One frame of play after the pacing; `held` is a key-state table indexed by Allegro key codes.
+// One frame of play after the pacing; `held` is a key-state table indexed by key codes (machine/keys.h).
 void play_frame(paddle::Ball &b, const volatile char *held);
 // The end of a frame: the readkey() codes typed since the last frame. Escape ends the match.
 void read_keys(paddle::Ball &b, std::span<const int> buffered);

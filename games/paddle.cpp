@@ -4,7 +4,8 @@
 
 #include <cstdlib>
 
-#include "host/canvas.h"
+#include "machine/canvas.h"
+#include "machine/keys.h"
 #include "machine/front_end.h"
 
 namespace paddle {
@@ -114,16 +115,16 @@ const volatile char *held_now()
 {
     if (front_end.joysticks_in_use() == 0)
         return key;
-    static char merged[KEY_MAX];
-    for (int k = 0; k < KEY_MAX; k++)
+    static char merged[kKeyMax];
+    for (int k = 0; k < kKeyMax; k++)
         merged[k] = key[k];
-    front_end.add_joystick_keys(merged, KEY_MAX);
+    front_end.add_joystick_keys(merged, kKeyMax);
     return merged;
 }
 
 void map_joysticks(int left_up, int left_down, int right_up, int right_down)
 {
-    front_end.set_joystick_keys(0, {.up = left_up, .down = left_down, .start = KEY_1});
+    front_end.set_joystick_keys(0, {.up = left_up, .down = left_down, .start = kKey1});
     front_end.set_joystick_keys(1, {.up = right_up, .down = right_down});
 }
 
@@ -134,7 +135,7 @@ void wait_for_start()
         textprintf_ex(canvas, font, 104, 0, kWhite, kBlack, "0  |  0");
         draw_centre_line();
         front_end.present();
-    } while (!held_now()[KEY_1] && !front_end.ending_requested());
+    } while (!held_now()[kKey1] && !front_end.ending_requested());
 }
 
 void pace(int &last_clock)
@@ -175,7 +176,7 @@ void play_match(const Match &m)
 bool escape_typed(std::span<const int> buffered)
 {
     for (int code : buffered)
-        if ((code >> 8) == KEY_ESC)
+        if ((code >> 8) == kKeyEscape)
             return true;
     return false;
 }

@@ -63,7 +63,7 @@ void draw_score_line(int left, int right);
 // is in use (host/joystick.h).
 const volatile char *held_now();
 
-// Shows "0  |  0" and the centre line over and over, presenting each pass, until KEY_1 is held
+// Shows "0  |  0" and the centre line over and over, presenting each pass, until kKey1 is held
 // (held_now) or the program is asked to end.
 void wait_for_start();
 
@@ -98,7 +98,7 @@ struct Match {
 // `left_up` and `left_down` and starts the match, the second moves the right one.
 void map_joysticks(int left_up, int left_down, int right_up, int right_down);
 
-// A whole match, as every paddle game's start runs it: the waiting screen until KEY_1, then
+// A whole match, as every paddle game's start runs it: the waiting screen until kKey1, then
 // point after point, one frame per tick of the retrace counter, until one side has ten or a
 // typed Escape ends the point and the match. A request to end the program (machine/front_end.h)
 // leaves the match at the waiting screen, in the pacing or after the frame it arrives in.

@@ -2,13 +2,14 @@
 
 #include <allegro.h>
 
-#include "host/canvas.h"
+#include "machine/canvas.h"
+#include "machine/keys.h"
 
 namespace pong {
 
 const int x[2] = {0, 246};
-const int upkey[2] = {KEY_W, KEY_8_PAD};
-const int downkey[2] = {KEY_S, KEY_2_PAD};
+const int upkey[2] = {kKeyW, kKeyPad8};
+const int downkey[2] = {kKeyS, kKeyPad2};
 
 int y[2] = {80, 80};
 int dy[2] = {0, 0};

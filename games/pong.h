@@ -24,8 +24,8 @@ void NMI_pong();
 namespace pong {
 
 extern const int x[2];        // left edge of each paddle
-extern const int upkey[2];    // KEY_W, KEY_8_PAD
-extern const int downkey[2];  // KEY_S, KEY_2_PAD
+extern const int upkey[2];    // kKeyW, kKeyPad8
+extern const int downkey[2];  // kKeyS, kKeyPad2
 
 extern int y[2];       // top of each paddle's 40-row hit span
 extern int dy[2];      // paddle velocity, quarter pixels per frame
@@ -37,7 +37,7 @@ void DrawPaddle(int i, int colour);
 void DrawBall(int x, int y, int colour);
 
 // One frame of play after the pacing: both paddles, the ball against the walls and paddles,
-// scoring, and the drawing. `held` is a key-state table indexed by Allegro key codes.
+// scoring, and the drawing. `held` is a key-state table indexed by key codes (machine/keys.h).
 void play_frame(paddle::Ball &b, const volatile char *held);
 // The end of a frame: the readkey() codes typed since the last frame. Escape ends the match.
 void read_keys(paddle::Ball &b, std::span<const int> buffered);

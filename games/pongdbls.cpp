@@ -2,16 +2,17 @@
 
 #include <allegro.h>
 
-#include "host/canvas.h"
+#include "machine/canvas.h"
+#include "machine/keys.h"
 
 namespace pongdbls {
 
 const int x2[2] = {0, 246};
-const int upkey2[2] = {KEY_W, KEY_8_PAD};
-const int downkey2[2] = {KEY_S, KEY_2_PAD};
+const int upkey2[2] = {kKeyW, kKeyPad8};
+const int downkey2[2] = {kKeyS, kKeyPad2};
 const int x4[2] = {20, 220};
-const int upkey4[2] = {KEY_Y, KEY_P};
-const int downkey4[2] = {KEY_H, KEY_COLON};
+const int upkey4[2] = {kKeyY, kKeyP};
+const int downkey4[2] = {kKeyH, kKeyColon};
 
 int y2[2] = {80, 80};
 int dy2[2] = {0, 0};

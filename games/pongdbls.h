@@ -24,11 +24,11 @@ void NMI_pongdbls();
 namespace pongdbls {
 
 extern const int x2[2];        // left edge of each outer paddle
-extern const int upkey2[2];    // KEY_W, KEY_8_PAD
-extern const int downkey2[2];  // KEY_S, KEY_2_PAD
+extern const int upkey2[2];    // kKeyW, kKeyPad8
+extern const int downkey2[2];  // kKeyS, kKeyPad2
 extern const int x4[2];        // left edge of each inner paddle
-extern const int upkey4[2];    // KEY_Y, KEY_P
-extern const int downkey4[2];  // KEY_H, KEY_COLON
+extern const int upkey4[2];    // kKeyY, kKeyP
+extern const int downkey4[2];  // kKeyH, kKeyColon
 
 extern int y2[2], dy2[2];  // outer paddles: top of the hit span, velocity
 extern int y4[2], dy4[2];  // inner paddles
@@ -40,7 +40,7 @@ void DrawPaddle2(int i, int colour);
 void DrawPaddle4(int i, int colour);
 void DrawBall2(int x, int y, int colour);
 
-// One frame of play after the pacing; `held` is a key-state table indexed by Allegro key codes.
+// One frame of play after the pacing; `held` is a key-state table indexed by key codes (machine/keys.h).
 void play_frame(paddle::Ball &b, const volatile char *held);
 // The end of a frame: the readkey() codes typed since the last frame. Escape ends the match.
 void read_keys(paddle::Ball &b, std::span<const int> buffered);

@@ -9,7 +9,7 @@
 #include "host/clock.h"
 #include "host/options.h"
 
-BITMAP *canvas = nullptr;
+// The canvas pointer itself is machine/canvas.h's.
 
 namespace {
 

@@ -10,9 +10,7 @@
 // and when it takes it away. Snapshots are of the canvas, the machine's own picture.
 #pragma once
 
-struct BITMAP;
-
-extern BITMAP *canvas;
+#include "machine/canvas.h"
 
 // Makes the canvas for a picture of width × height machine pixels at host_options.scale, on the
 // screen of the graphics mode just set (which is width·N × height·N). Called after every change

@@ -14,6 +14,52 @@
 #include "host/samples.h"
 #include "host/savefile.h"
 #include "host/sound_out.h"
+#include "machine/keys.h"
+
+// The emulation names keys by these codes; they are the keyboard's, as Allegro reports them.
+static_assert(kKeyA == KEY_A);
+static_assert(kKeyD == KEY_D);
+static_assert(kKeyF == KEY_F);
+static_assert(kKeyG == KEY_G);
+static_assert(kKeyH == KEY_H);
+static_assert(kKeyI == KEY_I);
+static_assert(kKeyJ == KEY_J);
+static_assert(kKeyK == KEY_K);
+static_assert(kKeyL == KEY_L);
+static_assert(kKeyO == KEY_O);
+static_assert(kKeyP == KEY_P);
+static_assert(kKeyQ == KEY_Q);
+static_assert(kKeyR == KEY_R);
+static_assert(kKeyS == KEY_S);
+static_assert(kKeyT == KEY_T);
+static_assert(kKeyU == KEY_U);
+static_assert(kKeyW == KEY_W);
+static_assert(kKeyY == KEY_Y);
+static_assert(kKey1 == KEY_1);
+static_assert(kKey2 == KEY_2);
+static_assert(kKey3 == KEY_3);
+static_assert(kKey4 == KEY_4);
+static_assert(kKey5 == KEY_5);
+static_assert(kKeyPad0 == KEY_0_PAD);
+static_assert(kKeyPad2 == KEY_2_PAD);
+static_assert(kKeyPad3 == KEY_3_PAD);
+static_assert(kKeyPad4 == KEY_4_PAD);
+static_assert(kKeyPad6 == KEY_6_PAD);
+static_assert(kKeyPad8 == KEY_8_PAD);
+static_assert(kKeyPad9 == KEY_9_PAD);
+static_assert(kKeyEscape == KEY_ESC);
+static_assert(kKeyEnter == KEY_ENTER);
+static_assert(kKeyColon == KEY_COLON);
+static_assert(kKeySpace == KEY_SPACE);
+static_assert(kKeyPageUp == KEY_PGUP);
+static_assert(kKeyPageDown == KEY_PGDN);
+static_assert(kKeyLeft == KEY_LEFT);
+static_assert(kKeyRight == KEY_RIGHT);
+static_assert(kKeyUp == KEY_UP);
+static_assert(kKeyDown == KEY_DOWN);
+static_assert(kKeyPadDel == KEY_DEL_PAD);
+static_assert(kKeyLeftControl == KEY_LCONTROL);
+static_assert(kKeyMax == KEY_MAX);
 
 FrontEnd front_end = {
     .key_held = get_keyboard,

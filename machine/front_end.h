@@ -18,7 +18,7 @@ struct SAMPLE;
 
 enum class MouseAxis { X, Y };  // x grows to the right, y downwards
 
-// The keys a joystick stands in for (Allegro key codes; 0 for none): its four directions, its
+// The keys a joystick stands in for (key codes (machine/keys.h); 0 for none): its four directions, its
 // first button, and the buttons that insert a coin and start a game.
 struct JoystickKeys {
     int up = 0, down = 0, left = 0, right = 0;
@@ -41,7 +41,7 @@ struct SaveKind {
 
 struct FrontEnd {
     // ---- The controls
-    // Non-zero while the key (an Allegro key code) is held.
+    // Non-zero while the key (an key code (machine/keys.h)) is held.
     int (*key_held)(int key);
     // The mouse's motion along `axis` since the last look at that axis, in mickeys (a trackball).
     int (*mouse_motion)(MouseAxis axis);

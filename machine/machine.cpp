@@ -309,6 +309,11 @@ Failure machine_reset()
     return machine_load(game, folder, options_now);
 }
 
+double machine_frame_rate()
+{
+    return loaded ? 1'996'800.0 / 33'536.0 : 0.0;
+}
+
 int machine_width()
 {
     return picture_bitmap ? picture_bitmap->w : 0;

@@ -19,9 +19,10 @@
 struct MachineOptions {
     bool own_board = false;  // "-board": the game runs on the board it was made for
     bool sound = false;      // the frames carry the board's sound
+    std::string sample_folder = "";  // where the common board's samples are ("": none, no samples)
 };
 
-// What the front end holds during the next frame: the keys (Allegro key codes, as the
+// What the front end holds during the next frame: the keys (key codes (machine/keys.h), as the
 // standalone program's keys), and the mouse's motion over the frame (a trackball), in mickeys.
 struct FrameInputs {
     std::array<bool, 128> held{};
@@ -36,6 +37,9 @@ Failure machine_load(std::string_view game, const std::string &rom_folder, Machi
 bool machine_loaded();
 
 void machine_set_inputs(const FrameInputs &inputs);
+
+// The loaded game's frames a second (the boards' 1,996,800 / 33,536); 0 with none loaded.
+double machine_frame_rate();
 
 // Runs one video frame. Its picture is the one shown at its vertical blank.
 void machine_run_frame();

@@ -16,7 +16,8 @@
 #include "drivers/8080bw/controls.h"
 #include "drivers/8080bw/frame.h"
 #include "catalogue/files.h"
-#include "host/canvas.h"
+#include "machine/canvas.h"
+#include "machine/keys.h"
 #include "machine/failure.h"
 #include "machine/front_end.h"
 
@@ -303,28 +304,28 @@ uint8_t doin_invaders(uint8_t port)
     switch (port) {
     case 1:
         v = 0x81;
-        if (front_end.key_held(KEY_1))
+        if (front_end.key_held(kKey1))
             v |= in[6];
-        if (front_end.key_held(KEY_2))
+        if (front_end.key_held(kKey2))
             v |= in[7];
-        if (front_end.key_held(KEY_3))
+        if (front_end.key_held(kKey3))
             v &= static_cast<uint8_t>(~in[1]);
-        if (front_end.key_held(KEY_LEFT))
+        if (front_end.key_held(kKeyLeft))
             v |= in[8];
-        if (front_end.key_held(KEY_RIGHT))
+        if (front_end.key_held(kKeyRight))
             v |= in[9];
-        if (front_end.key_held(KEY_SPACE))
+        if (front_end.key_held(kKeySpace))
             v |= in[2];
         return v;
     case 2:
         v = 0x00;
-        if (front_end.key_held(KEY_T))
+        if (front_end.key_held(kKeyT))
             v = in[12];
-        if (front_end.key_held(KEY_LEFT))
+        if (front_end.key_held(kKeyLeft))
             v |= in[8];
-        if (front_end.key_held(KEY_RIGHT))
+        if (front_end.key_held(kKeyRight))
             v |= in[9];
-        if (front_end.key_held(KEY_SPACE))
+        if (front_end.key_held(kKeySpace))
             v |= in[2];
         return v;
     case 3:
@@ -332,23 +333,23 @@ uint8_t doin_invaders(uint8_t port)
     case 4:
         // The direction bits pair the other way round on this port.
         v = 0x81;
-        if (front_end.key_held(KEY_1))
+        if (front_end.key_held(kKey1))
             v |= in[6];
-        if (front_end.key_held(KEY_3))
+        if (front_end.key_held(kKey3))
             v &= static_cast<uint8_t>(~in[1]);
-        if (front_end.key_held(KEY_RIGHT))
+        if (front_end.key_held(kKeyRight))
             v |= in[8];
-        if (front_end.key_held(KEY_LEFT))
+        if (front_end.key_held(kKeyLeft))
             v |= in[9];
-        if (front_end.key_held(KEY_SPACE))
+        if (front_end.key_held(kKeySpace))
             v |= in[2];
-        if (front_end.key_held(KEY_G))
+        if (front_end.key_held(kKeyG))
             v |= in[13];
         return v;
     case 5:
-        return front_end.key_held(KEY_LEFT) ? 0xFF : 0x00;
+        return front_end.key_held(kKeyLeft) ? 0xFF : 0x00;
     case 6:
-        return front_end.key_held(KEY_RIGHT) ? 0xFF : 0x00;
+        return front_end.key_held(kKeyRight) ? 0xFF : 0x00;
     default:
         return 0x00;
     }

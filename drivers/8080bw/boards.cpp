@@ -3,7 +3,6 @@
 // choice made is said beside it.
 #include "drivers/8080bw/boards.h"
 
-#include <allegro.h>
 
 #include <cstring>
 

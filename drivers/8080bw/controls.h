@@ -7,10 +7,10 @@
 // to a given number of counts a second; the mouse turns it too, a count a mickey.
 #pragma once
 
-#include <allegro.h>
-
 #include <cstdint>
 #include <span>
+
+#include "machine/keys.h"
 
 // The keys of up to four players. Player one moves with the arrow keys and fires with Space;
 // player two, where two play at once or a cocktail cabinet has a second set of controls, with
@@ -22,13 +22,13 @@
 struct PlayerKeys {
     int up, down, left, right, fire, second, raise, lower, start;
 };
-inline constexpr PlayerKeys kPlayerOne{KEY_UP,   KEY_DOWN,  KEY_LEFT, KEY_RIGHT, KEY_SPACE,
-                                       KEY_ENTER, KEY_PGUP, KEY_PGDN, KEY_1};
-inline constexpr PlayerKeys kPlayerTwo{KEY_W, KEY_S, KEY_A, KEY_D, KEY_LCONTROL, KEY_Q, KEY_R, KEY_F, KEY_2};
-inline constexpr PlayerKeys kPlayerThree{KEY_I, KEY_K, KEY_J, KEY_L, KEY_U, KEY_O, KEY_Y, KEY_H, KEY_4};
-inline constexpr PlayerKeys kPlayerFour{KEY_8_PAD, KEY_2_PAD, KEY_4_PAD, KEY_6_PAD, KEY_0_PAD,
-                                        KEY_DEL_PAD, KEY_9_PAD, KEY_3_PAD, KEY_5};
-inline constexpr int kCoinKey = KEY_3;
+inline constexpr PlayerKeys kPlayerOne{kKeyUp,   kKeyDown,  kKeyLeft, kKeyRight, kKeySpace,
+                                       kKeyEnter, kKeyPageUp, kKeyPageDown, kKey1};
+inline constexpr PlayerKeys kPlayerTwo{kKeyW, kKeyS, kKeyA, kKeyD, kKeyLeftControl, kKeyQ, kKeyR, kKeyF, kKey2};
+inline constexpr PlayerKeys kPlayerThree{kKeyI, kKeyK, kKeyJ, kKeyL, kKeyU, kKeyO, kKeyY, kKeyH, kKey4};
+inline constexpr PlayerKeys kPlayerFour{kKeyPad8, kKeyPad2, kKeyPad4, kKeyPad6, kKeyPad0,
+                                        kKeyPadDel, kKeyPad9, kKeyPad3, kKey5};
+inline constexpr int kCoinKey = kKey3;
 
 // Gives each player's joystick (host/joystick.h) the player's keys: the stick moves, the first
 // button fires, the coin and start buttons insert a coin and press the player's start button.
@@ -45,7 +45,7 @@ struct Switch {
     uint8_t port;
     uint8_t mask;
     Polarity polarity;
-    int key;              // Allegro key code
+    int key;              // key code (machine/keys.h)
     bool toggles = false; // each press flips it (a gear shift); it starts off
 };
 
@@ -74,7 +74,7 @@ struct Position {
     uint8_t highest;
     uint8_t rest;  // p at power-on, and where a springing control returns
     Travel travel;
-    int less, more;  // Allegro key codes
+    int less, more;  // key codes (machine/keys.h)
     Coding coding = Coding::Plain;
     bool complemented = false;
     std::span<const uint8_t> codes = {};  // Coding::Table: one code for each p from lowest up

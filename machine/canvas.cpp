@@ -1,0 +1,3 @@
+#include "machine/canvas.h"
+
+BITMAP *canvas = nullptr;
