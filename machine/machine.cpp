@@ -32,6 +32,7 @@ std::string notice_line;  // the last line the board would have shown
 FrameInputs inputs;
 int mouse_left[2] = {};  // motion of the frame not yet looked at, per axis
 uint32_t palette[256] = {};
+int64_t emulated_now = 0;  // the machine's own time: when the frame being run is due to start
 std::vector<uint32_t> picture;
 std::vector<int16_t> sound;
 BITMAP *picture_bitmap = nullptr;
@@ -62,8 +63,9 @@ void hand_to(Turn next)
 
 // The end of each frame, where the standalone program waits until the next is due: the
 // caller has the frame, and the run goes on at the next machine_run_frame (or stops).
-void frame_over(int64_t)
+void frame_over(int64_t due)
 {
+    emulated_now = due;  // the next frame starts when this one was due to end
     hand_to(Turn::caller);
     if (stopping)
         CPURunning = 0;
@@ -149,7 +151,10 @@ FrontEnd frame_step_front_end()
     f.ending_requested = [] { return false; };
     f.leave_screen = [] {};
     f.rest = [](unsigned int) {};
-    f.now = [] { return int64_t{0}; };  // every frame is due later: the end of each is handed over
+    // The machine's own time, a frame's length further at every frame: the next frame is always
+    // due later (the end of each is handed over), and a held key moves a position control as
+    // far in a frame as it does in a frame of the standalone program at its real pace.
+    f.now = [] { return emulated_now; };
     f.sleep_until = frame_over;
     f.log_frame = [](int64_t) {};
     f.notify = keep_notice;
@@ -169,6 +174,7 @@ void reset_board_values()
     for (uint32_t &c : palette)
         c = 0;
     inputs = {};
+    emulated_now = 0;
     mouse_left[0] = mouse_left[1] = 0;
     picture.clear();
     sound.clear();
@@ -285,6 +291,16 @@ std::vector<uint8_t> machine_save_state()
     return bytes;
 }
 
+size_t machine_state_size()
+{
+    return loaded ? state_size() : 0;
+}
+
+const BoardKind *machine_board()
+{
+    return loaded ? running_on_own_board() : nullptr;
+}
+
 Failure machine_load_state(const std::vector<uint8_t> &bytes)
 {
     if (!loaded || !started)
@@ -312,6 +328,11 @@ Failure machine_reset()
 double machine_frame_rate()
 {
     return loaded ? 1'996'800.0 / 33'536.0 : 0.0;
+}
+
+uint8_t *machine_work_ram()
+{
+    return loaded && RAM ? RAM + 0x2000 : nullptr;
 }
 
 int machine_width()

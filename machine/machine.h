@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -50,12 +51,24 @@ int machine_width();
 int machine_height();
 const std::vector<uint32_t> &machine_picture();
 
+// The board the loaded game runs on: its own (drivers/8080bw/boards.h), or nullptr for the
+// common board (and with none loaded).
+const struct BoardKind *machine_board();
+
+// The board's work RAM, 0x2000-0x23FF (kWorkRamSize bytes), as the program sees it between
+// frames, to read and write (a memory watcher, cheats); nullptr with no game loaded.
+constexpr size_t kWorkRamSize = 0x400;
+uint8_t *machine_work_ram();
+
 // The last frame's sound: 740 or 741 samples at 44,100 Hz (none without MachineOptions::sound).
 const std::vector<int16_t> &machine_sound();
 
 // The machine at the end of the last frame as the bytes of the state file F5 saves (nothing
 // before the first frame).
 std::vector<uint8_t> machine_save_state();
+// How many bytes that state is for the loaded game and board, before its first frame too (0
+// with none loaded).
+size_t machine_state_size();
 // Puts the machine into such a state, as F6 does; the next frame goes on from it (on the common
 // board, whose state does not say where the beam was, it starts a fresh frame there). A state
 // of another size, or of another game, or with a value out of its range, is refused with the

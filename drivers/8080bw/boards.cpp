@@ -58,6 +58,12 @@ constexpr SoundLatch kSeawolfSounds[] = {
     pulse(5, 0x01, kShipHit),  pulse(5, 0x02, kTorpedoLaunch), pulse(5, 0x04, kPtBoat),
     pulse(5, 0x08, kReloaded), pulse(5, 0x10, kMineHit),       pulse(5, 0x20, kCoinChime),
 };
+constexpr KeyName kSeawolfNames[] = {
+    {kP1.left, "Periscope left"},
+    {kP1.right, "Periscope right"},
+    {kP1.fire, "Fire torpedo"},
+    {kCoin, "Coin (starts)"},
+};
 constexpr BoardKind kSeawolf{
     .name = "Sea Wolf",
     .screen = Screen::Upright,
@@ -67,6 +73,7 @@ constexpr BoardKind kSeawolf{
     .switches = kSeawolfSwitches,
     .positions = kSeawolfPositions,
     .sounds = kSeawolfSounds,
+    .key_names = kSeawolfNames,
 };
 
 // ---- Gun Fight -----------------------------------------------------------------------------
@@ -110,6 +117,13 @@ constexpr SoundLatch kGunfightSounds[] = {
     pulse_on_value(1, 0xE2, kLeftShot), pulse_on_value(1, 0xD2, kRightShot), pulse_on_value(1, 0xC2, kGunmanHit),
     pulse_on_value(1, 0xB2, kRicochet), pulse_on_value(1, 0x04, kCoinChime),
 };
+constexpr KeyName kGunfightNames[] = {
+    {kP1.raise, "Gun up"},
+    {kP1.lower, "Gun down"},
+    {kP2.raise, "Gun up"},
+    {kP2.lower, "Gun down"},
+    {kCoin, "Coin (starts)"},
+};
 constexpr BoardKind kGunfight{
     .name = "Gun Fight",
     .screen = Screen::Upright,
@@ -119,6 +133,7 @@ constexpr BoardKind kGunfight{
     .switches = kGunfightSwitches,
     .positions = kGunfightPositions,
     .sounds = kGunfightSounds,
+    .key_names = kGunfightNames,
 };
 
 // ---- Space Encounters ----------------------------------------------------------------------
@@ -154,6 +169,13 @@ constexpr SoundLatch kSpcenctrSounds[] = {
     pulse(9, 0x20, kLaser),         pulse(1, 0x04, kBlastFlash), pulse(11, 0x0C, kBlastRumble),
     pulse(0, 0x01, kCoinChime),     value(9, 0x0F, kSpcenctrTone),
 };
+constexpr KeyName kSpcenctrNames[] = {
+    {kP1.left, "Yoke left"},
+    {kP1.right, "Yoke right"},
+    {kP1.up, "Yoke up"},
+    {kP1.down, "Yoke down"},
+    {kP1.fire, "Fire / start"},
+};
 constexpr BoardKind kSpcenctr{
     .name = "Space Encounters",
     .screen = Screen::Upright,
@@ -163,6 +185,7 @@ constexpr BoardKind kSpcenctr{
     .switches = kSpcenctrSwitches,
     .positions = kSpcenctrPositions,
     .sounds = kSpcenctrSounds,
+    .key_names = kSpcenctrNames,
 };
 
 // ---- Bowling Alley -------------------------------------------------------------------------
@@ -186,6 +209,13 @@ constexpr Position kBowlerPositions[] = {
     {.port = 6, .low = 0, .bits = 8, .lowest = 0, .highest = 255, .rest = 0, .travel = Travel::Wraps,
      .less = kP1.left, .more = kP1.right, .per_second = kTrackballCounts},
 };
+constexpr KeyName kBowlerNames[] = {
+    {kP1.up, "Trackball up (roll)"},
+    {kP1.down, "Trackball down"},
+    {kP1.left, "Trackball left"},
+    {kP1.right, "Trackball right"},
+    {kP1.second, "Select scoring"},
+};
 constexpr BoardKind kBowler{
     .name = "Bowling Alley",
     .screen = Screen::TurnedOther,
@@ -194,6 +224,7 @@ constexpr BoardKind kBowler{
     .at_rest = kBowlerAtRest,
     .switches = kBowlerSwitches,
     .positions = kBowlerPositions,
+    .key_names = kBowlerNames,
 };
 
 // ---- Laguna Racer --------------------------------------------------------------------------
@@ -228,6 +259,13 @@ constexpr SoundLatch kLagunarSounds[] = {
     enabled_while(value(2, 0x0F, kRacerLowGear, 0x10, 0x00), 5, 0x02, 0x00),
     pulse(5, 0x20, kCoinChime),
 };
+constexpr KeyName kLagunarNames[] = {
+    {kP1.left, "Steer left"},
+    {kP1.right, "Steer right"},
+    {kP1.up, "Pedal"},
+    {kP1.down, "Pedal back"},
+    {kP1.fire, "Gear"},
+};
 constexpr BoardKind kLagunar{
     .name = "Laguna Racer",
     .screen = Screen::TurnedOther,
@@ -237,6 +275,7 @@ constexpr BoardKind kLagunar{
     .switches = kLagunarSwitches,
     .positions = kLagunarPositions,
     .sounds = kLagunarSounds,
+    .key_names = kLagunarNames,
 };
 
 // ---- M-4 -----------------------------------------------------------------------------------
@@ -260,6 +299,14 @@ constexpr Switch kM4Switches[] = {
     {0, 0x10, kLow, kP2.fire},
     {0, 0x20, kLow, kP2.second},
 };
+constexpr KeyName kM4Names[] = {
+    {kP1.up, "Lever up"},
+    {kP1.down, "Lever down"},
+    {kP1.second, "Reload"},
+    {kP2.up, "Lever up"},
+    {kP2.down, "Lever down"},
+    {kP2.second, "Reload"},
+};
 constexpr BoardKind kM4{
     .name = "M-4",
     .screen = Screen::Upright,
@@ -268,6 +315,7 @@ constexpr BoardKind kM4{
     .at_rest = kM4AtRest,
     .switches = kM4Switches,
     .positions = {},
+    .key_names = kM4Names,
 };
 
 // ---- Galaxy Wars ---------------------------------------------------------------------------
@@ -352,6 +400,9 @@ constexpr Switch kSchaserSwitches[] = {
     {1, 0x08, kHigh, kP1.right},
     {1, 0x10, kHigh, kP1.fire},
 };
+constexpr KeyName kSchaserNames[] = {
+    {kP1.fire, "Boost"},
+};
 constexpr BoardKind kSchaser{
     .name = "Space Chaser",
     .screen = Screen::Turned,
@@ -361,6 +412,7 @@ constexpr BoardKind kSchaser{
     .switches = kSchaserSwitches,
     .positions = {},
     .colour_memory = &kSchaserColourMemory,
+    .key_names = kSchaserNames,
 };
 
 // ---- Rolling Crash -------------------------------------------------------------------------
@@ -410,6 +462,14 @@ constexpr Switch kRollingcSwitches[] = {
     {2, 0x20, kHigh, kP1.left},
     {2, 0x40, kHigh, kP1.right},
 };
+constexpr KeyName kRollingcNames[] = {
+    {kP1.left, "Steer left"},
+    {kP1.right, "Steer right"},
+    {kP1.fire, "Accelerate"},
+    {kP2.left, "Steer left"},
+    {kP2.right, "Steer right"},
+    {kP2.fire, "Accelerate"},
+};
 constexpr BoardKind kRollingc{
     .name = "Rolling Crash",
     .screen = Screen::Turned,
@@ -419,6 +479,7 @@ constexpr BoardKind kRollingc{
     .switches = kRollingcSwitches,
     .positions = {},
     .colour_memory = &kRollingcColourMemory,
+    .key_names = kRollingcNames,
 };
 
 // ---- Lupin III -----------------------------------------------------------------------------
@@ -506,6 +567,14 @@ constexpr SoundLatch kZzzapSounds[] = {
     pulse_on_value(5, 0x22, kCoinChime),          pulse_on_value(5, 0x04, kSkid),
     pulse_on_value(5, 0x03, kCrash),
 };
+constexpr KeyName kZzzapNames[] = {
+    {kP1.left, "Steer left"},
+    {kP1.right, "Steer right"},
+    {kP1.up, "Pedal"},
+    {kP1.down, "Pedal back"},
+    {kP1.fire, "Gear"},
+    {kCoin, "Coin (starts)"},
+};
 constexpr BoardKind kZzzap{
     .name = "280-ZZZAP",
     .screen = Screen::Upright,
@@ -515,6 +584,7 @@ constexpr BoardKind kZzzap{
     .switches = kZzzapSwitches,
     .positions = kZzzapPositions,
     .sounds = kZzzapSounds,
+    .key_names = kZzzapNames,
 };
 
 // ---- Blue Shark ----------------------------------------------------------------------------
@@ -546,6 +616,12 @@ constexpr SoundLatch kBlueshrkSounds[] = {
     pulse(3, 0x04, kSpearHits),
     pulse(3, 0x20, kSonarPing),
 };
+constexpr KeyName kBlueshrkNames[] = {
+    {kP1.left, "Speargun left"},
+    {kP1.right, "Speargun right"},
+    {kP1.fire, "Fire speargun"},
+    {kCoin, "Coin (starts)"},
+};
 constexpr BoardKind kBlueshrk{
     .name = "Blue Shark",
     .screen = Screen::Upright,
@@ -555,6 +631,7 @@ constexpr BoardKind kBlueshrk{
     .switches = kBlueshrkSwitches,
     .positions = kBlueshrkPositions,
     .sounds = kBlueshrkSounds,
+    .key_names = kBlueshrkNames,
 };
 
 // ---- Boot Hill -----------------------------------------------------------------------------
@@ -596,6 +673,12 @@ constexpr SoundLatch kBoothillSounds[] = {
     pulse(3, 0x10, kLeftShot),  pulse(3, 0x20, kRightShot), pulse(3, 0x40, kGunmanHit),
     pulse(3, 0x80, kGunmanHit), note_pair(5, 6, kTuneClock, kTuneNote),
 };
+constexpr KeyName kBoothillNames[] = {
+    {kP1.raise, "Aim up"},
+    {kP1.lower, "Aim down"},
+    {kP2.raise, "Aim up"},
+    {kP2.lower, "Aim down"},
+};
 constexpr BoardKind kBoothill{
     .name = "Boot Hill",
     .screen = Screen::Upright,
@@ -605,6 +688,7 @@ constexpr BoardKind kBoothill{
     .switches = kBoothillSwitches,
     .positions = kBoothillPositions,
     .sounds = kBoothillSounds,
+    .key_names = kBoothillNames,
 };
 
 // ---- Checkmate -----------------------------------------------------------------------------
@@ -686,6 +770,12 @@ constexpr SoundLatch kDogpatchSounds[] = {
     pulse(3, 0x10, kLeftShot), pulse(3, 0x20, kRightShot), pulse(3, 0x40, kCanHit),
     note_pair(5, 6, kTuneClock, kTuneNote),
 };
+constexpr KeyName kDogpatchNames[] = {
+    {kP1.left, "Aim knob anticlockwise"},
+    {kP1.right, "Aim knob clockwise"},
+    {kP2.left, "Aim knob anticlockwise"},
+    {kP2.right, "Aim knob clockwise"},
+};
 constexpr BoardKind kDogpatch{
     .name = "Dog Patch",
     .screen = Screen::Upright,
@@ -695,6 +785,7 @@ constexpr BoardKind kDogpatch{
     .switches = kDogpatchSwitches,
     .positions = kDogpatchPositions,
     .sounds = kDogpatchSounds,
+    .key_names = kDogpatchNames,
 };
 
 // ---- Extra Innings -------------------------------------------------------------------------
@@ -736,6 +827,20 @@ constexpr SoundLatch kEinningsSounds[] = {
     note_pair(5, 6, kTuneClock, kTuneNote),
     pulse(3, 0x30, kCoinChime),
 };
+constexpr KeyName kEinningsNames[] = {
+    {kP1.fire, "Swing / pitch"},
+    {kP1.up, "Pitch 2"},
+    {kP1.down, "Pitch 3"},
+    {kP1.second, "Pitch 4"},
+    {kP1.left, "Outfielders left"},
+    {kP1.right, "Outfielders right"},
+    {kP2.fire, "Swing / pitch"},
+    {kP2.up, "Pitch 2"},
+    {kP2.down, "Pitch 3"},
+    {kP2.second, "Pitch 4"},
+    {kP2.left, "Outfielders left"},
+    {kP2.right, "Outfielders right"},
+};
 constexpr BoardKind kEinnings{
     .name = "Extra Innings",
     .screen = Screen::Upright,
@@ -745,6 +850,7 @@ constexpr BoardKind kEinnings{
     .switches = kEinningsSwitches,
     .positions = {},
     .sounds = kEinningsSounds,
+    .key_names = kEinningsNames,
 };
 
 // ---- Amazing Maze --------------------------------------------------------------------------
@@ -803,6 +909,9 @@ constexpr SoundLatch kPhantom2Sounds[] = {
     on_change(5, 0x01, kPlaneGun),
     enabled_while(value(6, 0xE0, kPlaneEngine), 5, 0x04, 0x04),
 };
+constexpr KeyName kPhantom2Names[] = {
+    {kCoin, "Coin (starts)"},
+};
 constexpr BoardKind kPhantom2{
     .name = "Phantom II",
     .screen = Screen::Upright,
@@ -812,6 +921,7 @@ constexpr BoardKind kPhantom2{
     .switches = kPhantom2Switches,
     .positions = {},
     .sounds = kPhantom2Sounds,
+    .key_names = kPhantom2Names,
 };
 
 // ---- Shuffleboard --------------------------------------------------------------------------
@@ -843,6 +953,13 @@ constexpr SoundLatch kShuffleSounds[] = {
     pulse(5, 0x10, kPuckClack),
     pulse(5, 0x20, kPuckClack),
 };
+constexpr KeyName kShuffleNames[] = {
+    {kP1.up, "Trackball up (shoot)"},
+    {kP1.down, "Trackball down"},
+    {kP1.left, "Trackball left"},
+    {kP1.right, "Trackball right"},
+    {kP1.second, "Game select"},
+};
 constexpr BoardKind kShuffle{
     .name = "Shuffleboard",
     .screen = Screen::TurnedOther,
@@ -852,6 +969,7 @@ constexpr BoardKind kShuffle{
     .switches = kShuffleSwitches,
     .positions = kShufflePositions,
     .sounds = kShuffleSounds,
+    .key_names = kShuffleNames,
 };
 
 // ---- Space Invaders II (cocktail) ----------------------------------------------------------

@@ -108,6 +108,7 @@ struct BoardKind {
     bool common_ports = false;  // the input ports, shift register and sound port are the
                                 // common board's (the record's shift, ports and controls unused)
     std::span<const SoundLatch> sounds = {};  // none: the board is silent
+    std::span<const KeyName> key_names = {};    // the keys whose control has a name of its own
 };
 
 constexpr size_t kMaxPositions = 4;

@@ -30,6 +30,14 @@ inline constexpr PlayerKeys kPlayerFour{kKeyPad8, kKeyPad2, kKeyPad4, kKeyPad6, 
                                         kKeyPadDel, kKeyPad9, kKeyPad3, kKey5};
 inline constexpr int kCoinKey = kKey3;
 
+// What the players call what a key works on a board ("Periscope left", "Gear", "Reload"), for
+// a front end that names its buttons. A key a board does not name is what its place among the
+// player's keys says: up, down, left, right, fire, the second button, raise, lower, start, coin.
+struct KeyName {
+    int key;  // key code (machine/keys.h)
+    const char *name;
+};
+
 // Gives each player's joystick (host/joystick.h) the player's keys: the stick moves, the first
 // button fires, the coin and start buttons insert a coin and press the player's start button.
 void map_joysticks_to_players();
