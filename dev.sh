@@ -6,7 +6,7 @@ set -eu
 cd "$(dirname "$0")"
 JOBS=$(nproc 2>/dev/null || echo 2)
 
-PACKAGES="g++ make cmake pkg-config liballegro4-dev libx11-dev libxcb1-dev libxau-dev libzip-dev libgtest-dev xvfb xauth xdotool imagemagick x11-utils z80asm valgrind"
+PACKAGES="g++ make cmake pkg-config liballegro4-dev libx11-dev libxcb1-dev libxau-dev libzip-dev libgtest-dev xvfb xauth xdotool imagemagick x11-utils z80asm valgrind retroarch retroarch-dev dbus"
 
 install_missing() {
     missing=""
