@@ -1,6 +1,6 @@
 #include "games/hockeytv.h"
 
-#include <allegro.h>
+#include <allegro.h>  // drawing only: rectfill
 
 #include "machine/canvas.h"
 #include "machine/keys.h"
@@ -114,7 +114,7 @@ void read_keys(paddle::Ball &b, std::span<const int> buffered)
     }
 }
 
-void reset_state_for_tests()
+void reset_state()
 {
     y3[0] = y3[1] = 100;
     dy3[0] = dy3[1] = 0;

@@ -20,7 +20,8 @@ void wrmem_hockeytv(uint16_t address, uint8_t value);
 void NMI_hockeytv();
 
 // The game's tables and state, index 0 belonging to the left player (who defends the left
-// goal) and 1 to the right one. A process plays one match, so the game never resets any of this.
+// goal) and 1 to the right one. The standalone program plays one match a process and never
+// resets any of this; the frame-step library resets it at a load.
 namespace hockeytv {
 
 extern const int x3[2];         // left edge of each goalie
@@ -49,7 +50,9 @@ void play_frame(paddle::Ball &b, const volatile char *held);
 // The end of a frame: the readkey() codes typed since the last frame. Escape ends the match.
 void read_keys(paddle::Ball &b, std::span<const int> buffered);
 
-// For tests only: puts every state variable back to its initial value.
-void reset_state_for_tests();
+// Puts every state variable back to its initial value, as a fresh process has it (the
+// frame-step library does at every load).
+void reset_state();
+inline void reset_state_for_tests() { reset_state(); }
 
 }  // namespace hockeytv

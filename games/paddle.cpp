@@ -1,8 +1,10 @@
 #include "games/paddle.h"
 
-#include <allegro.h>
+#include <allegro.h>  // drawing only: rectfill, textprintf_ex and its font
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 
 #include "machine/canvas.h"
 #include "machine/keys.h"
@@ -111,13 +113,19 @@ void draw_score_line(int left, int right)
     draw_centre_line();
 }
 
+namespace {
+
+char merged[kKeyMax];  // the keys held with a joystick's added
+
+}  // namespace
+
 const volatile char *held_now()
 {
+    const volatile char *table = front_end.key_table();
     if (front_end.joysticks_in_use() == 0)
-        return key;
-    static char merged[kKeyMax];
+        return table;
     for (int k = 0; k < kKeyMax; k++)
-        merged[k] = key[k];
+        merged[k] = table[k];
     front_end.add_joystick_keys(merged, kKeyMax);
     return merged;
 }
@@ -135,25 +143,22 @@ void wait_for_start()
         textprintf_ex(canvas, font, 104, 0, kWhite, kBlack, "0  |  0");
         draw_centre_line();
         front_end.present();
+        front_end.waiting_screen_shown();
     } while (!held_now()[kKey1] && !front_end.ending_requested());
 }
 
 void pace(int &last_clock)
 {
-    while (retrace_count == last_clock && !front_end.ending_requested()) {
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-        yield_timeslice();
-#pragma GCC diagnostic pop
-    }
-    last_clock = retrace_count;
+    while (front_end.retrace_count() == last_clock && !front_end.ending_requested())
+        front_end.yield();
+    last_clock = front_end.retrace_count();
 }
 
 std::vector<int> take_buffered_keys()
 {
     std::vector<int> codes;
-    while (keypressed())
-        codes.push_back(readkey());
+    while (front_end.key_typed())
+        codes.push_back(front_end.take_typed_key());
     return codes;
 }
 
@@ -171,6 +176,11 @@ void play_match(const Match &m)
             m.read_keys(b, take_buffered_keys());
         }
     }
+}
+
+void reset_helpers()
+{
+    std::fill(std::begin(merged), std::end(merged), 0);
 }
 
 bool escape_typed(std::span<const int> buffered)

@@ -59,23 +59,28 @@ void draw_ball_and_score(const Ball &b, void (*draw_ball)(int, int, int), const 
 // "L  |  R" at the top and the dashed centre line below it, in opaque white text.
 void draw_score_line(int left, int right);
 
-// The keys held now: Allegro's key table, with the keys a joystick stands in for added when one
-// is in use (host/joystick.h).
+// The keys held now: the front end's key table, with the keys a joystick stands in for added
+// when one is in use.
 const volatile char *held_now();
 
-// Shows "0  |  0" and the centre line over and over, presenting each pass, until kKey1 is held
-// (held_now) or the program is asked to end.
+// Shows "0  |  0" and the centre line over and over, presenting each pass (and telling the
+// front end it was shown), until kKey1 is held (held_now) or the program is asked to end.
 void wait_for_start();
 
 // Whether a match with these points is over (one side above nine).
 inline bool match_over(const int points[2]) { return points[0] > 9 || points[1] > 9; }
 
-// Waits for the next tick of Allegro's retrace counter, handing the processor back meanwhile,
-// and notes the tick in `last_clock`. A request to end the program cuts the wait short.
+// Waits for the next step of the front end's retrace count, handing the processor back
+// meanwhile, and notes the count in `last_clock`. A request to end the program cuts the wait
+// short.
 void pace(int &last_clock);
 
-// Empties Allegro's key buffer and returns the readkey() codes in the order they were typed.
+// Takes every key typed and not yet taken (the front end's key buffer) and returns their
+// codes (readkey()'s) in the order they were typed.
 std::vector<int> take_buffered_keys();
+
+// Puts the helpers' own state back as a fresh process has it.
+void reset_helpers();
 
 // Whether any of the buffered readkey() codes has the Escape scan code.
 bool escape_typed(std::span<const int> buffered);

@@ -1,6 +1,6 @@
 #include "games/pong.h"
 
-#include <allegro.h>
+#include <allegro.h>  // drawing only: rectfill
 
 #include "machine/canvas.h"
 #include "machine/keys.h"
@@ -59,7 +59,7 @@ void read_keys(paddle::Ball &b, std::span<const int> buffered)
     }
 }
 
-void reset_state_for_tests()
+void reset_state()
 {
     y[0] = y[1] = 80;
     dy[0] = dy[1] = 0;

@@ -1,6 +1,6 @@
 #include "games/pongdbls.h"
 
-#include <allegro.h>
+#include <allegro.h>  // drawing only: rectfill
 
 #include "machine/canvas.h"
 #include "machine/keys.h"
@@ -77,7 +77,7 @@ void read_keys(paddle::Ball &b, std::span<const int> buffered)
     }
 }
 
-void reset_state_for_tests()
+void reset_state()
 {
     y2[0] = y2[1] = 80;
     dy2[0] = dy2[1] = 0;

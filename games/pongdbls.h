@@ -19,8 +19,8 @@ uint8_t rdmem_pongdbls(uint16_t address);
 void wrmem_pongdbls(uint16_t address, uint8_t value);
 void NMI_pongdbls();
 
-// The game's tables and state, index 0 the left team and 1 the right one. A process plays
-// one match, so the game never resets any of this.
+// The game's tables and state, index 0 the left team and 1 the right one. The standalone program plays
+// one match a process and never resets any of this; the frame-step library resets it at a load.
 namespace pongdbls {
 
 extern const int x2[2];        // left edge of each outer paddle
@@ -45,7 +45,9 @@ void play_frame(paddle::Ball &b, const volatile char *held);
 // The end of a frame: the readkey() codes typed since the last frame. Escape ends the match.
 void read_keys(paddle::Ball &b, std::span<const int> buffered);
 
-// For tests only: puts every state variable back to its initial value.
-void reset_state_for_tests();
+// Puts every state variable back to its initial value, as a fresh process has it (the
+// frame-step library does at every load).
+void reset_state();
+inline void reset_state_for_tests() { reset_state(); }
 
 }  // namespace pongdbls

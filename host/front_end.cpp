@@ -67,6 +67,9 @@ FrontEnd front_end = {
     .set_joystick_keys = set_joystick_keys,
     .joysticks_in_use = joysticks_in_use,
     .add_joystick_keys = add_joystick_keys,
+    .key_table = []() -> const volatile char * { return key; },
+    .key_typed = [] { return keypressed() != 0; },
+    .take_typed_key = [] { return readkey(); },
     .set_colour = pal,
     .present = canvas_present,
     .present_due = canvas_present_due,
@@ -76,10 +79,6 @@ FrontEnd front_end = {
     .free_sample = destroy_sample,
     .play_sample = sample_start,
     .stop_sample = sample_stop,
-    .record_sample_start = sample_record_start,
-    .record_sample_stop = sample_record_stop,
-    .mix_recorded_samples = samples_mix,
-    .forget_recorded_samples = samples_forget_recorded,
     .sound_out_open = sound_out_open,
     .sound_out_active = sound_out_active,
     .sound_out_recording = sound_out_recording,
@@ -88,11 +87,21 @@ FrontEnd front_end = {
     .sound_on = [] { return sound_enable != 0; },
     .real_speed = [] { return host_options.realspeed; },
     .sound_file = [] { return host_options.wav_path.c_str(); },
+    .sound_recorded = [] { return !host_options.wav_path.empty(); },
+    .sample_folder = [] { return "samples"; },
     .start_ticks = machine_init,
     .poll_system_keys = sys_interrupt,
     .ending_requested = ending_requested,
     .leave_screen = exit_msg,
     .rest = rest_unless_ending,
+    .retrace_count = []() -> int { return retrace_count; },
+    .yield = [] {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+        yield_timeslice();
+#pragma GCC diagnostic pop
+    },
+    .waiting_screen_shown = [] {},  // the waiting screen is redrawn as fast as the machine allows
     .now = [] { return clock_now(); },
     .sleep_until = [](int64_t when) { clock_sleep_until(when); },
     .log_frame = log_frame,

@@ -23,15 +23,6 @@ void sample_stop(SAMPLE *sample);
 extern void (*host_play_sample)(SAMPLE *sample, int volume, int pan, int frequency, int loop);
 extern void (*host_stop_sample)(SAMPLE *sample);
 
-// The same starts and stops, recorded: the samples are mixed in the program (drivers/8080bw/synth.h) so
-// that what the board plays can go into a file ("-wavwrite"), also where nothing is played
-// aloud. Each start is a new playback beside any earlier one still sounding (at most eight: a
-// ninth replaces the one that started first); a stop ends every playback of the sample.
-void sample_record_start(SAMPLE *sample, int loop);
-void sample_record_stop(SAMPLE *sample);
-
-// Adds the recorded playbacks' next `n` samples, at kSampleRate, to `mix`.
-void samples_mix(float *mix, size_t n);
-
-// Ends every recorded playback (before the samples are destroyed).
-void samples_forget_recorded();
+// The same starts and stops, recorded and mixed into the board's own sound ("-wavwrite"):
+// drivers/8080bw/recorded_samples.h.
+#include "drivers/8080bw/recorded_samples.h"

@@ -5,6 +5,9 @@
 #include <cerrno>
 
 #include "machine/front_end.h"
+#include "machine/keys.h"
+
+static const char no_keys[kKeyMax + 1] = {};
 
 static void say_nothing(Notice &, const char *, ...) {}
 
@@ -14,6 +17,9 @@ FrontEnd front_end = {
     .set_joystick_keys = [](int, const JoystickKeys &) {},
     .joysticks_in_use = [] { return 0; },
     .add_joystick_keys = [](char *, int) {},
+    .key_table = []() -> const volatile char * { return no_keys; },
+    .key_typed = [] { return false; },
+    .take_typed_key = [] { return 0; },
     .set_colour = [](int, int, int, int) {},
     .present = [] {},
     .present_due = [] {},
@@ -23,10 +29,6 @@ FrontEnd front_end = {
     .free_sample = [](SAMPLE *) {},
     .play_sample = [](SAMPLE *, int, int) {},
     .stop_sample = [](SAMPLE *) {},
-    .record_sample_start = [](SAMPLE *, int) {},
-    .record_sample_stop = [](SAMPLE *) {},
-    .mix_recorded_samples = [](float *, size_t) {},
-    .forget_recorded_samples = [] {},
     .sound_out_open = [](const char *, bool) -> const char * { return nullptr; },
     .sound_out_active = [] { return false; },
     .sound_out_recording = [] { return false; },
@@ -35,11 +37,16 @@ FrontEnd front_end = {
     .sound_on = [] { return false; },
     .real_speed = [] { return true; },
     .sound_file = [] { return ""; },
+    .sound_recorded = [] { return false; },
+    .sample_folder = [] { return ""; },
     .start_ticks = [](void (*)()) { return 0; },
     .poll_system_keys = [] {},
     .ending_requested = [] { return false; },
     .leave_screen = [] {},
     .rest = [](unsigned int) {},
+    .retrace_count = [] { return 0; },
+    .yield = [] {},
+    .waiting_screen_shown = [] {},
     .now = [] { return int64_t{0}; },
     .sleep_until = [](int64_t) {},
     .log_frame = [](int64_t) {},

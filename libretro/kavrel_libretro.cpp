@@ -12,6 +12,7 @@
 #include <libretro.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstdarg>
@@ -208,6 +209,8 @@ void announce_game()
     // frame, so a save and a load do not continue exactly as the machine would have.
     uint64_t quirks = machine_board() ? 0 : RETRO_SERIALIZATION_QUIRK_INCOMPLETE;
     environment(RETRO_ENVIRONMENT_SET_SERIALIZATION_QUIRKS, &quirks);
+    if (!machine_work_ram())
+        return;  // a paddle game: no memory of a machine
     retro_memory_descriptor ram{};
     ram.flags = RETRO_MEMDESC_SYSTEM_RAM;
     ram.ptr = work_ram;
@@ -242,6 +245,19 @@ void RETRO_CALLCONV keyboard_event(bool down, unsigned keycode, uint32_t, uint16
     const int key = key_of_retrok(keycode);
     if (key >= 0 && key <= kKeyMax)
         keyboard_held[key].store(down);
+}
+
+// The keys held at the last frame: a key held now and not then has been typed (the paddle
+// games read typed keys).
+std::array<bool, 128> held_before{};
+
+void add_typed_keys(FrameInputs &in)
+{
+    for (size_t k = 0; k < in.held.size(); k++) {
+        if (in.held[k] && !held_before[k] && in.typed_count < static_cast<int>(in.typed.size()))
+            in.typed[static_cast<size_t>(in.typed_count++)] = static_cast<int>(k);
+    }
+    held_before = in.held;
 }
 
 // The frame's inputs: the keyboard's keys, the pads' buttons and sticks, the mouse.
@@ -465,7 +481,9 @@ RETRO_API void retro_run()
     }
     if (input_poll)
         input_poll();
-    machine_set_inputs(read_inputs());
+    FrameInputs in = read_inputs();
+    add_typed_keys(in);
+    machine_set_inputs(in);
     work_ram_to_machine();
     machine_run_frame();
     work_ram_from_machine();
@@ -530,6 +548,7 @@ RETRO_API bool retro_load_game(const retro_game_info *game)
     }
     for (auto &k : keyboard_held)
         k.store(false);
+    held_before = {};
     return load(name, roms, options_now());
 }
 
@@ -552,10 +571,10 @@ RETRO_API unsigned retro_get_region()
 
 RETRO_API void *retro_get_memory_data(unsigned id)
 {
-    return id == RETRO_MEMORY_SYSTEM_RAM && machine_loaded() ? work_ram : nullptr;
+    return id == RETRO_MEMORY_SYSTEM_RAM && machine_work_ram() ? work_ram : nullptr;
 }
 
 RETRO_API size_t retro_get_memory_size(unsigned id)
 {
-    return id == RETRO_MEMORY_SYSTEM_RAM && machine_loaded() ? kWorkRamSize : 0;
+    return id == RETRO_MEMORY_SYSTEM_RAM && machine_work_ram() ? kWorkRamSize : 0;
 }

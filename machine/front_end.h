@@ -51,6 +51,13 @@ struct FrontEnd {
     int (*joysticks_in_use)();
     // Marks in `held` (`count` entries indexed by key code) every key a joystick holds now.
     void (*add_joystick_keys)(char *held, int count);
+    // The table of held keys (kKeyMax entries indexed by key code, non-zero while held), which
+    // the paddle games read where they look at a key.
+    const volatile char *(*key_table)();
+    // The keys typed and not yet taken, oldest first: whether there is one, and the next one
+    // as a code with the key code in bits 8 and up (the character, if any, below).
+    bool (*key_typed)();
+    int (*take_typed_key)();
 
     // ---- The picture
     // Sets palette entry `index` of the picture to the colour r, g, b (each 0 to 255).
@@ -64,17 +71,12 @@ struct FrontEnd {
     int (*open_sound_device)();
     void (*close_sound_device)();
     // Samples: made of a WAV file held in memory (nullptr when it is not one), freed, played
-    // aloud (volume 0-255) and stopped, and the same starts and stops recorded to be mixed into
-    // the board's sound (-wavwrite); the recorded playbacks' next samples added to a mix, and
-    // forgotten before the samples are freed.
+    // aloud (volume 0-255) and stopped. (The board mixes the same starts and stops into its
+    // own sound itself when it is recorded: drivers/8080bw/recorded_samples.h.)
     SAMPLE *(*sample_from_wav)(const std::vector<uint8_t> &wav);
     void (*free_sample)(SAMPLE *sample);
     void (*play_sample)(SAMPLE *sample, int volume, int loop);
     void (*stop_sample)(SAMPLE *sample);
-    void (*record_sample_start)(SAMPLE *sample, int loop);
-    void (*record_sample_stop)(SAMPLE *sample);
-    void (*mix_recorded_samples)(float *mix, size_t n);
-    void (*forget_recorded_samples)();
     // Where the board's mixed sound goes, a frame at a time: opened to the file `wav_path`
     // ("" for none) and to the device when `live` (nullptr, or why the file cannot be written),
     // whether anything takes it, whether it is recorded, the next `n` samples, closed.
@@ -88,6 +90,11 @@ struct FrontEnd {
     bool (*sound_on)();          // the board's sounds play aloud
     bool (*real_speed)();        // the board runs at the arcade machine's pace, frame by frame
     const char *(*sound_file)();  // where the board's sound is recorded; "" for nowhere
+    // Whether the board's sound is recorded (a sound file, or the frames of the frame-step
+    // library), so that its samples are loaded to be mixed into it.
+    bool (*sound_recorded)();
+    // The folder the common board's samples are found in ("samples" in the standalone program).
+    const char *(*sample_folder)();
 
     // ---- The run
     // Starts the tick that calls `tick` every 8 ms on the host's timer; non-zero on failure.
@@ -101,6 +108,14 @@ struct FrontEnd {
     void (*leave_screen)();
     // Waits `ms` milliseconds, returning early when the program is asked to end.
     void (*rest)(unsigned int ms);
+
+    // ---- The paddle games' pace: one frame of play per step of a count of the screen's
+    // refreshes, and the waiting screen drawn pass after pass until the start key.
+    int (*retrace_count)();
+    // Hands the processor back while the count has not moved.
+    void (*yield)();
+    // One pass of the waiting screen has been drawn and presented.
+    void (*waiting_screen_shown)();
 
     // ---- Time
     int64_t (*now)();                   // a monotonic clock, in nanoseconds

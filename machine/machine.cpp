@@ -2,7 +2,11 @@
 
 #include <allegro.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <iterator>
 #include <condition_variable>
 #include <cstdarg>
 #include <cstdio>
@@ -16,16 +20,36 @@
 #include "drivers/8080bw/8080bw.h"
 #include "drivers/8080bw/boards.h"
 #include "drivers/8080bw/frame.h"
+#include "drivers/8080bw/recorded_samples.h"
 #include "drivers/8080bw/state.h"
-#include "host/canvas.h"
+#include "games/hockeytv.h"
+#include "games/paddle.h"
+#include "games/pong.h"
+#include "games/pongdbls.h"
+#include "machine/canvas.h"
 #include "machine/front_end.h"
+#include "machine/keys.h"
 
 namespace {
+
+// The paddle games' pace in the standalone program: Allegro's retrace counter, which ticks 70
+// times a second under X (measured: 700 ticks in 10.007 s and 701 in 10.009 s under Xvfb).
+constexpr double kPaddleFrameRate = 70.0;
+constexpr size_t kPaddleFrameSamples = 44'100 / 70;  // the silence of one such frame
 
 // ---- What the loaded game holds
 
 bool loaded = false;
-bool started = false;  // a frame has run
+bool started = false;   // a frame has run
+bool paddle_game = false;  // one of the paddle games, not an emulated board
+bool finished = false;  // the game's own run has ended (a paddle match is over)
+int frames_run = 0;     // frames asked for since the load: a paddle game's retrace count
+char key_state[kKeyMax + 1] = {};  // inputs.held as the key table a paddle game reads
+
+// The keys typed and not yet taken, as readkey() codes, oldest first.
+constexpr int kTypedMost = 64;
+int typed_keys[kTypedMost];
+int typed_first = 0, typed_count = 0;
 std::string game_now, folder_now;
 MachineOptions options_now;
 std::string notice_line;  // the last line the board would have shown
@@ -71,6 +95,24 @@ void frame_over(int64_t due)
         CPURunning = 0;
 }
 
+// A paddle game's frame ends where the standalone program waits for the next retrace (and
+// after each pass of the waiting screen): the caller has the frame, and the next
+// machine_run_frame moves the retrace count on.
+void paddle_frame_over()
+{
+    if (!stopping)
+        hand_to(Turn::caller);
+}
+
+// The standalone program's pause after a point (rest) lasts that many of the paddle games'
+// frames here; nothing sleeps.
+void paddle_rest(unsigned int ms)
+{
+    const long frames = std::lround(ms * kPaddleFrameRate / 1000.0);
+    for (long i = 0; i < frames && !stopping; i++)
+        hand_to(Turn::caller);
+}
+
 void run_game()
 {
     {
@@ -80,6 +122,7 @@ void run_game()
     if (!stopping)
         driver->start();
     std::lock_guard lock(turn_lock);
+    finished = true;
     turn = Turn::caller;
     turn_changed.notify_all();
 }
@@ -130,22 +173,22 @@ FrontEnd frame_step_front_end()
     f.present_due = take_picture;
     f.open_sound_device = [] { return 0; };
     f.close_sound_device = [] {};
-    f.sample_from_wav = [](const std::vector<uint8_t> &) -> SAMPLE * { return nullptr; };
-    f.free_sample = [](SAMPLE *) {};
+    // The frame's sound is a recording of the board's: the common board's samples are
+    // mixed into it as into the standalone program's sound file.
+    f.sample_from_wav = sample_of_wav;
+    f.free_sample = free_wav_sample;
     f.play_sample = [](SAMPLE *, int, int) {};
     f.stop_sample = [](SAMPLE *) {};
-    f.record_sample_start = [](SAMPLE *, int) {};
-    f.record_sample_stop = [](SAMPLE *) {};
-    f.mix_recorded_samples = [](float *, size_t) {};
-    f.forget_recorded_samples = [] {};
     f.sound_out_open = [](const char *, bool) -> const char * { return nullptr; };
     f.sound_out_active = [] { return options_now.sound; };
-    f.sound_out_recording = [] { return false; };
+    f.sound_out_recording = [] { return options_now.sound; };
     f.sound_out_write = [](const int16_t *pcm, size_t n) { sound.assign(pcm, pcm + n); };
     f.sound_out_close = [] {};
     f.sound_on = [] { return false; };
     f.real_speed = [] { return true; };
     f.sound_file = [] { return ""; };
+    f.sound_recorded = [] { return options_now.sound && !options_now.sample_folder.empty(); };
+    f.sample_folder = [] { return options_now.sample_folder.c_str(); };
     f.start_ticks = [](void (*)()) { return 0; };
     f.poll_system_keys = [] {};
     f.ending_requested = [] { return false; };
@@ -159,12 +202,49 @@ FrontEnd frame_step_front_end()
     f.log_frame = [](int64_t) {};
     f.notify = keep_notice;
     f.save_whole_file = [](SaveKind &, const char *, const void *, size_t) { return ENOSYS; };
+    // The paddle games' keys and pace.
+    f.key_table = []() -> const volatile char * { return key_state; };
+    f.key_typed = [] { return typed_count > 0; };
+    f.take_typed_key = [] {
+        if (typed_count == 0)
+            return 0;
+        const int code = typed_keys[typed_first];
+        typed_first = (typed_first + 1) % kTypedMost;
+        typed_count--;
+        return code;
+    };
+    f.retrace_count = [] { return frames_run; };
+    f.yield = paddle_frame_over;
+    f.waiting_screen_shown = paddle_frame_over;
+    if (paddle_game) {
+        f.rest = paddle_rest;
+        f.ending_requested = [] { return stopping; };
+    }
     return f;
 }
 
-// The values the board keeps for the life of a process, as a fresh process has them.
-void reset_board_values()
+// The paddle games draw with the palette that setting the standalone program's graphics mode
+// selects: Allegro's default one (6 bits a component).
+void take_default_palette()
 {
+    auto widen = [](int v) { return static_cast<uint32_t>(_rgb_scale_6[v & 63]); };
+    for (int i = 0; i < 256; i++)
+        palette[i] = widen(default_palette[i].r) << 16 | widen(default_palette[i].g) << 8 | widen(default_palette[i].b);
+}
+
+// The values the emulation keeps for the life of a process, as a fresh process has them.
+void reset_process_values()
+{
+    pong::reset_state();
+    pongdbls::reset_state();
+    hockeytv::reset_state();
+    paddle::reset_helpers();
+    srand(1);  // rand() as never seeded
+    frames_run = 0;
+    finished = false;
+    typed_first = typed_count = 0;
+    std::fill(std::begin(key_state), std::end(key_state), 0);
+
     bShiftValue = bBitmap = bBitmapPrevious = 0;
     bSound1 = 0;
     kavrel_volume = 0;
@@ -201,22 +281,23 @@ Failure machine_load(std::string_view game, const std::string &rom_folder, Machi
     const int row = find_game(game);
     if (row < 0)
         return {"Game not supported\r\n"};
-    if (gameList[row].start != start_invaders)
-        return {"Game not supported\r\n"};  // the paddle games do not run frame by frame yet
 
     program_front_end = front_end;
     program_driver = driver;
     program_canvas = canvas;
-    front_end = frame_step_front_end();
+    paddle_game = gameList[row].start != start_invaders;
     options_now = options;
-    reset_board_values();
+    front_end = frame_step_front_end();
+    reset_process_values();
+    if (paddle_game)
+        take_default_palette();
 
     record = Driver{};
     driver = &record;
     setup_driver(row);
     memcpy(driver->inputs, gameList[row].inputs, sizeof driver->inputs);
     int width = gameList[row].width, height = gameList[row].height;
-    const BoardKind *own = options.own_board ? board_of(gameList[row].name) : nullptr;
+    const BoardKind *own = options.own_board && !paddle_game ? board_of(gameList[row].name) : nullptr;
     run_on_own_board(own);
     if (own) {
         width = picture_width(own->screen);
@@ -265,14 +346,29 @@ void machine_set_inputs(const FrameInputs &next)
     inputs = next;
     mouse_left[0] += next.mouse_dx;
     mouse_left[1] += next.mouse_dy;
+    for (int k = 0; k < kKeyMax; k++)
+        key_state[k] = inputs.held[static_cast<size_t>(k)] ? 1 : 0;
+    const int typed = std::clamp(next.typed_count, 0, static_cast<int>(next.typed.size()));
+    for (int i = 0; i < typed && typed_count < kTypedMost; i++) {
+        typed_keys[(typed_first + typed_count) % kTypedMost] = next.typed[static_cast<size_t>(i)] << 8;
+        typed_count++;
+    }
 }
 
 void machine_run_frame()
 {
-    if (!loaded)
+    if (!loaded || finished)
         return;
     started = true;
+    frames_run++;
     hand_to(Turn::machine);
+    if (paddle_game && options_now.sound)
+        sound.assign(kPaddleFrameSamples, 0);
+}
+
+bool machine_finished()
+{
+    return loaded && finished;
 }
 
 // Between two frames the board's thread waits inside the frame clock's event that ends the
@@ -281,7 +377,7 @@ void machine_run_frame()
 // line 96, that line's cycles ahead, as a state saved at an interrupt says where its frame is.
 std::vector<uint8_t> machine_save_state()
 {
-    if (!loaded || !started)
+    if (!loaded || !started || paddle_game || finished)
         return {};
     frame_resume(0);
     ICount += kMidScreenCycle;
@@ -293,7 +389,7 @@ std::vector<uint8_t> machine_save_state()
 
 size_t machine_state_size()
 {
-    return loaded ? state_size() : 0;
+    return loaded && !paddle_game ? state_size() : 0;
 }
 
 const BoardKind *machine_board()
@@ -305,11 +401,15 @@ Failure machine_load_state(const std::vector<uint8_t> &bytes)
 {
     if (!loaded || !started)
         return {"No game has run a frame to load the state into.\r\n"};
+    if (paddle_game)
+        return {"A paddle game keeps no machine state; not loaded.\r\n"};
+    if (finished)
+        return {"The game has ended; not loaded.\r\n"};
     if (bytes.size() != state_size())
         return {"The state is " + std::to_string(bytes.size()) + " bytes long, not the " +
                 std::to_string(state_size()) + " of this game's board; not loaded.\r\n"};
     notice_line.clear();
-    if (!load_state_bytes(bytes))
+    if (!load_state_bytes(bytes, StateFrom::buffer))
         return {notice_line};
     // The event, returning, puts the beam before line 96 and adds that line's cycles itself.
     // (The common board's load starts a fresh frame: its state does not say where the beam was.)
@@ -327,12 +427,14 @@ Failure machine_reset()
 
 double machine_frame_rate()
 {
-    return loaded ? 1'996'800.0 / 33'536.0 : 0.0;
+    if (!loaded)
+        return 0.0;
+    return paddle_game ? kPaddleFrameRate : 1'996'800.0 / 33'536.0;
 }
 
 uint8_t *machine_work_ram()
 {
-    return loaded && RAM ? RAM + 0x2000 : nullptr;
+    return loaded && !paddle_game && RAM ? RAM + 0x2000 : nullptr;
 }
 
 int machine_width()
@@ -360,7 +462,8 @@ void machine_unload()
     if (!loaded)
         return;
     stopping = true;
-    hand_to(Turn::machine);
+    if (!finished)
+        hand_to(Turn::machine);
     runner.join();
     driver->shutdown();
     give_back();

@@ -19,6 +19,7 @@
 #include "machine/canvas.h"
 #include "machine/keys.h"
 #include "machine/failure.h"
+#include "drivers/8080bw/recorded_samples.h"
 #include "machine/front_end.h"
 
 uint8_t *RAM = nullptr;
@@ -269,13 +270,13 @@ void sound_port(uint8_t value)
                 if (front_end.sound_on())
                     front_end.play_sample(*b.slot, kavrel_volume, b.loop);
                 if (recording)
-                    front_end.record_sample_start(*b.slot, b.loop);
+                    sample_record_start(*b.slot, b.loop);
             }
             if (b.stops && (falling & b.mask)) {
                 if (front_end.sound_on())
                     front_end.stop_sample(*b.slot);
                 if (recording)
-                    front_end.record_sample_stop(*b.slot);
+                    sample_record_stop(*b.slot);
             }
         }
     }
@@ -698,8 +699,8 @@ uint16_t interrupt_invaders()
 
 namespace {
 
-// One of the board's samples from samples/invaders/, loose, in any letter case or in
-// samples/invaders.zip, of 16 MiB at most. One found nowhere, too large or unreadable leaves
+// One of the board's samples from invaders/ in the samples folder (the standalone program's
+// "samples"), loose, in any letter case or in invaders.zip there, of 16 MiB at most. One found nowhere, too large or unreadable leaves
 // its slot empty: that sound is silent.
 SAMPLE *load_board_sample(KeptFiles &samples, const char *file)
 {
@@ -709,7 +710,7 @@ SAMPLE *load_board_sample(KeptFiles &samples, const char *file)
 
 void load_samples()
 {
-    KeptFiles samples("samples", front_end.ending_requested);
+    KeptFiles samples(front_end.sample_folder(), front_end.ending_requested);
     saucer = load_board_sample(samples, "0.wav");
     shot = load_board_sample(samples, "1.wav");
     basehit = load_board_sample(samples, "2.wav");
@@ -725,7 +726,7 @@ bool has_samples()
 
 void release_samples()
 {
-    front_end.forget_recorded_samples();
+    samples_forget_recorded();
     for (SAMPLE **slot : {&saucer, &shot, &basehit, &invaderhit, &bonus}) {
         if (*slot)
             front_end.free_sample(*slot);
@@ -758,7 +759,7 @@ int init_invaders(const RomEntry *roms)
     // unless it has the common board's ports.
     if (front_end.sound_on())
         front_end.open_sound_device();
-    if (has_samples() && (front_end.sound_on() || *front_end.sound_file()))
+    if (has_samples() && (front_end.sound_on() || front_end.sound_recorded()))
         load_samples();
     if (front_end.sound_on() && has_samples())
         kavrel_volume = 255;

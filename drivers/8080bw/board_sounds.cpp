@@ -4,6 +4,7 @@
 #include <bit>
 
 #include "drivers/8080bw/frame.h"
+#include "drivers/8080bw/recorded_samples.h"
 #include "machine/front_end.h"
 
 namespace {
@@ -158,7 +159,7 @@ void sound_frame()
     const size_t n = std::min(frame_samples(), kMost);
     board_sounds_mix(mix, n);
     if (front_end.sound_out_recording())
-        front_end.mix_recorded_samples(mix, n);
+        samples_mix(mix, n);
     mix_to_pcm(mix, pcm, n);
     front_end.sound_out_write(pcm, n);
 }

@@ -61,7 +61,7 @@ void name_block(uint8_t (&block)[kStateReserved], const char *game)
 // Whether the bound game may load a state with this reserved block: the block names this game,
 // or, where `blank_is_ours`, it is all zeros (a state saved before the block named its game).
 // If not, says whose it is.
-bool state_is_ours(const uint8_t (&block)[kStateReserved], bool blank_is_ours)
+bool state_is_ours(const uint8_t (&block)[kStateReserved], bool blank_is_ours, StateFrom from)
 {
     uint8_t ours[kStateReserved];
     const uint8_t none[kStateReserved] = {};
@@ -73,7 +73,12 @@ bool state_is_ours(const uint8_t (&block)[kStateReserved], bool blank_is_ours)
     while (n < kStateReserved && block[n] > ' ' && block[n] < 0x7F)
         n++;
     const bool named = n > 0 && memcmp(block + n, none, sizeof block - n) == 0;
-    if (named)
+    if (from == StateFrom::buffer && named)
+        front_end.notify(load_notice, "The state belongs to another game (%.*s); not loaded.\r\n", n,
+                         reinterpret_cast<const char *>(block));
+    else if (from == StateFrom::buffer)
+        front_end.notify(load_notice, "The state belongs to another game; not loaded.\r\n");
+    else if (named)
         front_end.notify(load_notice, "The state in '%s' belongs to another game (%.*s); not loaded.\r\n", kStateFile,
                n, reinterpret_cast<const char *>(block));
     else
@@ -236,20 +241,23 @@ void load_state_invaders()
     if (own ? !read_state_file(own_board_file_size(), bytes, saved_on_the_common_board)
             : !read_state_file(kStateFileSize, bytes, saved_on_an_own_board))
         return;
-    load_state_bytes(bytes);
+    load_state_bytes(bytes, StateFrom::file);
 }
 
-bool load_state_bytes(const std::vector<uint8_t> &bytes)
+bool load_state_bytes(const std::vector<uint8_t> &bytes, StateFrom from)
 {
     const bool own = running_on_own_board() != nullptr;
     StateRecord *record = record_of(bytes, kStateMemory);
     // The own boards' files are younger than the name block: theirs always names its game.
-    if (!state_is_ours(record->extra, !own)) {
+    if (!state_is_ours(record->extra, !own, from)) {
         free_state(record);
         return false;
     }
     if (const char *why = own ? load_own_board_state(bytes.data() + kStateFileSize) : nullptr) {
-        front_end.notify(load_notice, "Unable to load the state from '%s': %s.\r\n", kStateFile, why);
+        if (from == StateFrom::buffer)
+            front_end.notify(load_notice, "Unable to load the state: %s.\r\n", why);
+        else
+            front_end.notify(load_notice, "Unable to load the state from '%s': %s.\r\n", kStateFile, why);
         free_state(record);
         return false;
     }

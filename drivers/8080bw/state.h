@@ -45,6 +45,9 @@ void load_state_invaders();
 // The bytes save_state_invaders writes, and their number for the bound game and board.
 std::vector<uint8_t> state_bytes();
 size_t state_size();
+// Where loaded state bytes come from: the state file (F6), or a buffer a front end hands over.
+enum class StateFrom { file, buffer };
 // The work of load_state_invaders on the bytes of a state of state_size(): false, with nothing
-// changed, when it refuses them (with the line load_state_invaders shows).
-bool load_state_bytes(const std::vector<uint8_t> &bytes);
+// changed, when it refuses them, with a line saying why: the line load_state_invaders shows
+// for the file, and the same reason naming no file for a buffer.
+bool load_state_bytes(const std::vector<uint8_t> &bytes, StateFrom from);

@@ -181,19 +181,25 @@ public:
         return static_cast<int>(strtol(r.c_str() + space + 1, nullptr, 16));
     }
 
-    // A screenshot of the current frame (SCREENSHOT), moved to `name` in the directory.
+    // A screenshot of the current frame (SCREENSHOT), moved to `name` in the directory once
+    // RetroArch has written it.
     std::string screenshot(const std::string &name)
     {
         command("SCREENSHOT");
         const std::string shots = dir_.path() + "/shots";
         for (int i = 0; i < 100; i++) {
+            sleep_ms(100);
             for (const auto &e : std::filesystem::directory_iterator(shots)) {
-                sleep_ms(200);  // written whole
+                long size = -1;
+                while (std::filesystem::file_size(e.path()) != static_cast<uintmax_t>(size)) {
+                    size = static_cast<long>(std::filesystem::file_size(e.path()));
+                    sleep_ms(200);
+                }
                 const std::string to = dir_.path() + "/" + name;
                 std::filesystem::rename(e.path(), to);
+                sleep_ms(300);
                 return to;
             }
-            sleep_ms(50);
         }
         return "";
     }
@@ -463,6 +469,44 @@ TEST(RetroArch, ContentThatIsNoGameFailsWithTheReasonInTheLog)
     RetroArch ra(dir, dir.path() + "/roms/nosuchgame.zip", {"--max-frames=10"});
     ra.wait();
     EXPECT_NE(ra.log().find("[Kavrel] Game not supported"), std::string::npos) << ra.log();
+}
+
+}  // namespace
+
+namespace {
+
+constexpr unsigned kStart = 3;  // RETRO_DEVICE_ID_JOYPAD_START
+
+// A paddle game, its content a file named after it: the waiting screen stands still until
+// player one's Start, and then the match moves.
+TEST(RetroArch, APaddleGameStartsWithThePadsStart)
+{
+    WorkDir dir;
+    dir.write("pong.zip", "");
+    RetroArch ra(dir, dir.path() + "/pong.zip", {});
+    ASSERT_TRUE(ra.wait_running()) << ra.log();
+    EXPECT_NE(ra.command("GET_STATUS", true).find(",pong,"), std::string::npos);
+    ra.command("PAUSE_TOGGLE");
+    sleep_ms(300);
+    ra.advance(2);
+    const std::string waiting = ra.screenshot("waiting.png");
+    ra.advance(10);
+    const std::string still = ra.screenshot("still.png");
+    ra.pad(kStart, true);
+    ra.advance(3);
+    ra.pad(kStart, false);
+    ra.advance(30);
+    const std::string playing = ra.screenshot("playing.png");
+    ra.advance(10);
+    const std::string later = ra.screenshot("later.png");
+    ASSERT_FALSE(later.empty());
+    const Image shown = load_image(waiting);
+    EXPECT_EQ(shown.width, 256);
+    EXPECT_EQ(differing_pixels(waiting, still), 0);
+    EXPECT_GT(differing_pixels(playing, later), 0);
+    EXPECT_NE(ra.log().find("[Kavrel] pong runs built in"), std::string::npos);
+    ra.command("QUIT");
+    EXPECT_EQ(ra.wait(20000).status, 0);
 }
 
 }  // namespace

@@ -269,7 +269,7 @@ TEST_F(CoreTest, AStateOfAnotherGameOrBoardIsRefused)
     const std::vector<uint8_t> before = core->state();
     seen().log.clear();
     EXPECT_FALSE(core->load_state(sitv));
-    EXPECT_TRUE(logged("ERROR [Kavrel] The state in 'kavrel.sav' belongs to another game (sitv); not loaded."));
+    EXPECT_TRUE(logged("ERROR [Kavrel] The state belongs to another game (sitv); not loaded."));
     EXPECT_TRUE(core->state() == before);
     // seawolf on its own board and on the common board: each refuses the other's state.
     ASSERT_TRUE(core->load(install_game(dir.path(), "seawolf", "ownstate", true)));
@@ -396,6 +396,43 @@ TEST_F(CoreTest, TheCoreInstallsNoSignalHandler)
         EXPECT_EQ(before.sa_handler, later.sa_handler) << "signal " << sig;
     }
     core->init();
+}
+
+}  // namespace
+
+namespace {
+
+// The paddle games: a content file named after one (any extension), or no content and the
+// option's game. They run at their own 70 frames a second; Start begins the match.
+TEST_F(CoreTest, APaddleGameRunsFromItsNameOrWithoutContent)
+{
+    struct Case {
+        std::string content;
+        const char *option;
+        const char *game;
+    };
+    std::ofstream(dir.path() + "/pongdbls.anything") << "";
+    const Case cases[] = {{dir.path() + "/pongdbls.anything", "pong", "pongdbls"}, {"", "hockeytv", "hockeytv"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.game);
+        seen().options["kavrel_no_content_game"] = c.option;
+        seen().log.clear();
+        ASSERT_TRUE(core->load(c.content));
+        EXPECT_TRUE(logged(std::string(c.game) + " runs built in"));
+        retro_system_av_info av{};
+        core->get_system_av_info(&av);
+        EXPECT_EQ(av.timing.fps, 70.0);
+        EXPECT_EQ(core->serialize_size(), 0u);
+        EXPECT_EQ(core->get_memory_data(RETRO_MEMORY_SYSTEM_RAM), nullptr);
+        const auto waiting = core->frames(20);
+        EXPECT_TRUE(waiting.front() == waiting.back());  // the waiting screen stands still
+        seen().pressed.insert({0, RETRO_DEVICE_ID_JOYPAD_START});
+        core->frames(3);
+        seen().pressed.clear();
+        const auto play = core->frames(40);
+        EXPECT_FALSE(play[20] == play[39]);  // the match moves
+        core->unload_game();
+    }
 }
 
 }  // namespace
