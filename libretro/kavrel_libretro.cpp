@@ -171,7 +171,7 @@ void game_of_content(const std::string &path, std::string &game, std::string &ro
         roms = folder.string();
     }
     if (roms.empty())
-        roms = ".";
+        roms.push_back('.');  // the working directory
 }
 
 void describe_inputs()
@@ -535,13 +535,9 @@ RETRO_API bool retro_load_game(const retro_game_info *game)
         say(RETRO_LOG_ERROR, "The front end does not take XRGB8888 pictures.");
         return false;
     }
-    std::string name, roms;
-    if (!game || !game->path || !*game->path) {
-        name = option(kNoContentGame, "pong");
-        roms = ".";
-    } else {
+    std::string name = option(kNoContentGame, "pong"), roms(1, '.');
+    if (game && game->path && *game->path)
         game_of_content(game->path, name, roms);
-    }
     if (environment) {
         retro_keyboard_callback keyboard{keyboard_event};
         environment(RETRO_ENVIRONMENT_SET_KEYBOARD_CALLBACK, &keyboard);
