@@ -147,14 +147,36 @@ public:
         sleep_ms(100);
     }
 
-    // Advances `n` frames of a paused RetroArch, one command each, and waits for them.
+    // Advances a paused RetroArch by about `n` frames. RetroArch acts on a command key
+    // (FRAMEADVANCE) when a pass of its loop sees it go down; a paused RetroArch makes a pass
+    // every frame or so, so the keys are sent 80 ms apart, each seen down and then up.
     void advance(int n)
     {
         for (int i = 0; i < n; i++) {
             command("FRAMEADVANCE");
-            sleep_ms(40);
+            sleep_ms(80);
         }
-        command("GET_STATUS", true);  // answered once the frames before it have run
+        command("GET_STATUS", true);
+    }
+
+    // Advances a paused RetroArch by exactly `n` frames of the board test program, which counts
+    // its vertical-blank interrupts, one a frame, in work RAM: each step waits until the count
+    // has moved. False when a step did not move it within two seconds.
+    bool advance_exactly(int n)
+    {
+        for (int i = 0; i < n; i++) {
+            const int before = work_ram(kVblankCount);
+            command("FRAMEADVANCE");
+            int waited = 0;
+            while (work_ram(kVblankCount) == before && waited < 2000) {
+                sleep_ms(20);
+                waited += 20;
+            }
+            if (waited >= 2000)
+                return false;
+            sleep_ms(40);  // a pass that sees the key up
+        }
+        return true;
     }
 
     // RetroArch 1.14 takes SAVE_STATE and LOAD_STATE only while running: a paused RetroArch
@@ -246,6 +268,9 @@ public:
     }
 
     std::string log() const { return dir_.read("retroarch.log"); }
+
+    // The board test program's count of vertical-blank interrupts (its low byte).
+    static constexpr int kVblankCount = 0x02;
 
 private:
     static constexpr int RETRO_DEVICE_JOYPAD_ID = 1;
@@ -406,17 +431,20 @@ TEST(RetroArch, APadsCoinRaisesTheCreditAndAStateLoadBringsItBack)
     constexpr int kCoins = 0x0B;
     EXPECT_EQ(ra.work_ram(kCoins), 0);
 
+    // The coin held for exactly three frames: one coin.
+    const int frames = ra.work_ram(RetroArch::kVblankCount);
     ra.pad(kSelect, true);
-    ra.advance(3);
+    ASSERT_TRUE(ra.advance_exactly(3));
     ra.pad(kSelect, false);
-    ra.advance(3);
+    ASSERT_TRUE(ra.advance_exactly(3));
+    EXPECT_EQ(ra.work_ram(RetroArch::kVblankCount), (frames + 6) & 0xFF);
     EXPECT_EQ(ra.work_ram(kCoins), 1);
 
     ra.while_running("SAVE_STATE");
     ra.pad(kSelect, true);
-    ra.advance(3);
+    ASSERT_TRUE(ra.advance_exactly(3));
     ra.pad(kSelect, false);
-    ra.advance(3);
+    ASSERT_TRUE(ra.advance_exactly(3));
     EXPECT_EQ(ra.work_ram(kCoins), 2);
     ra.while_running("LOAD_STATE");
     ra.advance(1);
