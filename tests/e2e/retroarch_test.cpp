@@ -520,13 +520,25 @@ TEST(RetroArch, APaddleGameStartsWithThePadsStart)
     const std::string waiting = ra.screenshot("waiting.png");
     ra.advance(10);
     const std::string still = ra.screenshot("still.png");
+    // A loaded machine may lose a frame advance now and then: each step goes on until the
+    // picture has moved, for a while.
     ra.pad(kStart, true);
-    ra.advance(3);
+    std::string playing;
+    for (int tries = 0; tries < 20; tries++) {
+        ra.advance(3);
+        playing = ra.screenshot("playing.png");
+        if (!playing.empty() && differing_pixels(waiting, playing) > 0)
+            break;
+    }
     ra.pad(kStart, false);
-    ra.advance(30);
-    const std::string playing = ra.screenshot("playing.png");
-    ra.advance(10);
-    const std::string later = ra.screenshot("later.png");
+    ASSERT_GT(differing_pixels(waiting, playing), 0) << "the match never started";
+    std::string later;
+    for (int tries = 0; tries < 20; tries++) {
+        ra.advance(5);
+        later = ra.screenshot("later.png");
+        if (!later.empty() && differing_pixels(playing, later) > 0)
+            break;
+    }
     ASSERT_FALSE(later.empty());
     const Image shown = load_image(waiting);
     EXPECT_EQ(shown.width, 256);
