@@ -7,6 +7,7 @@
 #include "host/clock.h"
 #include "host/ending.h"
 #include "host/framelog.h"
+#include "host/input_pump.h"
 #include "host/joystick.h"
 #include "host/mouse.h"
 #include "host/msdos.h"
@@ -68,7 +69,11 @@ FrontEnd front_end = {
     .joysticks_in_use = joysticks_in_use,
     .add_joystick_keys = add_joystick_keys,
     .set_colour = pal,
-    .present = canvas_present,
+    // A finished frame goes to the window, and at real speed the window's input is read then.
+    .present = [] {
+        canvas_present();
+        pump_input();
+    },
     .present_due = canvas_present_due,
     .open_sound_device = init_sound,
     .close_sound_device = shutdown_sound,
