@@ -18,8 +18,8 @@
 #   bench/realspeed.sh [SECONDS] [RUNS]    (default 30 and 3; needs a Release build in build/)
 #
 # KAVREL=path runs another build of the program (to compare two versions); ONLY=pattern keeps
-# the configurations whose label matches the grep pattern. The machine's load is printed first
-# and last: figures are only comparable under a similar load.
+# the configurations whose label matches the grep pattern; FLOOR=0 leaves the floor out. The
+# machine's load is printed first and last: figures are only comparable under a similar load.
 set -eu
 cd "$(dirname "$0")/.."
 . tools/xvfb.sh
@@ -46,9 +46,9 @@ start_xvfb 1024x1024
 threads() {
     for t in /proc/"$1"/task/*; do
         tid=${t##*/}
-X
+        ns=$(cut -d' ' -f1 "$t/schedstat" 2>/dev/null) || continue
         vol=$(awk '/^voluntary_ctxt_switches/ { print $2 }' "$t/status" 2>/dev/null) || continue
-        echo "$tid $run $vol"
+        echo "$tid $ns $vol"
     done
 }
 # The CPU time in ns of all threads of process $1.
@@ -207,7 +207,7 @@ if [ -s "$WORK/labels" ]; then
     medians
 fi
 
-if [ -x build/framefloor ]; then
+if [ "${FLOOR:-1}" != 0 ] && [ -x build/framefloor ]; then
     echo
     echo "Floor: the main thread's CPU per frame, frames back to back, no window:"
     rm -rf "$WORK/run"

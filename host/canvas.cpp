@@ -29,24 +29,11 @@ constexpr int64_t kPresentInterval = kSecond / 60;
 // own notes the row there.
 constexpr int kMaxRows = 256;
 bool row_drawn[kMaxRows];
-int first_drawn = kMaxRows, last_drawn = -1;
 
 uintptr_t note_row_drawn(BITMAP *bitmap, int row)
 {
-    if (row >= 0 && row < kMaxRows && !row_drawn[row]) {
-        row_drawn[row] = true;
-        first_drawn = row < first_drawn ? row : first_drawn;
-        last_drawn = row > last_drawn ? row : last_drawn;
-    }
+    row_drawn[row] = true;
     return reinterpret_cast<uintptr_t>(bitmap->line[row]);
-}
-
-void forget_rows_drawn()
-{
-    if (last_drawn >= first_drawn)
-        memset(row_drawn + first_drawn, 0, static_cast<size_t>(last_drawn - first_drawn + 1));
-    first_drawn = kMaxRows;
-    last_drawn = -1;
 }
 
 void release()
@@ -73,7 +60,7 @@ bool canvas_open(int width, int height)
 {
     release();
     presented = false;
-    forget_rows_drawn();
+    memset(row_drawn, 0, sizeof row_drawn);
     // At scale 1 the board's writes show at once, as they always have; at real speed the frame
     // presents them at vertical blank, so they may as well be drawn in memory first.
     if (host_options.scale <= 1 && !host_options.realspeed) {
@@ -136,7 +123,7 @@ void present_at(int64_t now)
         bottom = -1;
         left = canvas->w;
         right = -1;
-        for (int y = first_drawn; y <= last_drawn; y++) {
+        for (int y = 0; y < canvas->h; y++) {
             if (!row_drawn[y])
                 continue;
             const uint8_t *now = canvas->line[y];
@@ -154,7 +141,7 @@ void present_at(int64_t now)
             right = x1 > right ? x1 : right;
         }
     }
-    forget_rows_drawn();
+    memset(row_drawn, 0, sizeof row_drawn);
     last_present = now;
     presented = true;
     if (bottom < top)
