@@ -13,6 +13,7 @@
 #include <cstdio>
 
 #include "host/clock.h"
+#include "host/input_pump.h"
 #include "host/msdos.h"
 #include "host/savefile.h"
 
@@ -84,7 +85,7 @@ bool is_our_window(XID id)
 int on_x_error(Display *, XErrorEvent *error)
 {
     if ((error->error_code == BadWindow || error->error_code == BadDrawable) && is_our_window(error->resourceid))
-        end_at_once("Kavrel: the window was destroyed; ending.\n");
+        end_for_destroyed_window();
 
     static std::atomic<uint32_t> reported[65536 / 32];
     const unsigned kind = error->error_code * 256u + error->request_code;
@@ -147,9 +148,14 @@ void adopt_window()
     release_window_memory();
 }
 
+void end_for_destroyed_window()
+{
+    end_at_once("Kavrel: the window was destroyed; ending.\n");
+}
+
 void watch_window()
 {
-    if (!_xwin.display || _xwin.window == None)
+    if (!_xwin.display || _xwin.window == None || input_pump_on())
         return;
     const int64_t now = clock_now();
     if (window_asked && now - window_asked_at < kSecond / 10)

@@ -38,8 +38,13 @@ void adopt_window();
 // Asks the X server about the window, at most ten times a second on the host clock, so that a
 // window destroyed while nothing is drawn (a pause, a still picture) is noticed too: the answer
 // that it is gone ends the program as a drawing call into the destroyed window would. Called
-// where the program may go on without drawing: the system-key poll and the pause.
+// where the program may go on without drawing: the system-key poll and the pause. While the
+// main thread pumps the input (host/input_pump.h) the window's destruction comes as an event
+// and nothing is asked.
 void watch_window();
+
+// The end when the window has been destroyed by another client: one line, status 99, at once.
+[[noreturn]] void end_for_destroyed_window();
 
 // Asks the program to end with `status`; the first request stands. Safe in a signal handler
 // and on any thread.

@@ -11,6 +11,7 @@
 
 #include "host/clock.h"
 #include "host/ending.h"
+#include "host/input_pump.h"
 #include "catalogue/files.h"
 
 namespace {
@@ -38,6 +39,7 @@ bool open_frame_log(const std::string &path)
             fflush(stdout);
             said = true;
         }
+        pump_input();
         end_if_requested();
         watch_window();
         clock_sleep_for(10 * kMillisecond);

@@ -7,6 +7,7 @@
 #include "host/clock.h"
 #include "host/ending.h"
 #include "host/framelog.h"
+#include "host/input_pump.h"
 #include "host/joystick.h"
 #include "host/mouse.h"
 #include "host/msdos.h"
@@ -71,7 +72,11 @@ FrontEnd front_end = {
     .key_typed = [] { return keypressed() != 0; },
     .take_typed_key = [] { return readkey(); },
     .set_colour = pal,
-    .present = canvas_present,
+    // A finished frame goes to the window, and at real speed the window's input is read then.
+    .present = [] {
+        canvas_present();
+        pump_input();
+    },
     .present_due = canvas_present_due,
     .open_sound_device = init_sound,
     .close_sound_device = shutdown_sound,

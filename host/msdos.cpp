@@ -24,10 +24,12 @@
 #include "host/display.h"
 #include "host/ending.h"
 #include "host/framelog.h"
+#include "host/input_pump.h"
 #include "host/joystick.h"
 #include "host/keytaps.h"
 #include "host/memory_packfile.h"
 #include "host/options.h"
+#include "host/priority.h"
 #include "host/savefile.h"
 #include "host/settings.h"
 #include "host/sound_out.h"
@@ -116,6 +118,11 @@ int machine_gfx(int width, int height)
 
 int machine_init(void (*handler)())
 {
+    // At real speed the board's frame clock raises its interrupts and the tick does nothing:
+    // no timer wakes for it. Any other game keeps its tick, and with it Allegro's timer (which
+    // install_int installs when start-up has left it out).
+    if (host_options.realspeed && handler == NMI_invaders)
+        return 0;
     return host_install_int(handler, 8);
 }
 
@@ -177,6 +184,7 @@ int get_keyboard(int keycode)
 void exit_msg()
 {
     if (msdos_set == 1) {
+        input_pump_stop();  // Allegro's shutdown joins its background thread
         clear(screen);
         set_gfx_mode(GFX_TEXT, 80, 25, 0, 0);
         allegro_exit();
@@ -253,6 +261,7 @@ std::string snapshot_name(int n)
 // nothing (a spin) as the machine always paused, or a short sleep at real speed.
 void pause_wait()
 {
+    pump_input();
     end_if_requested();
     watch_window();
     if (host_options.realspeed)
@@ -263,6 +272,7 @@ void pause_wait()
 
 void sys_interrupt()
 {
+    pump_input_due();    // at real speed the keys come from the main thread's own reads
     end_if_requested();  // a signal or the close button, before any key
     watch_window();
     note_released_keys();
@@ -458,7 +468,10 @@ int kavrel_main(int argc, char **argv)
         return 99;
     }
     install_ending_handlers();
-    install_timer();
+    // At real speed an emulated board needs no timer of Allegro's (machine_init): its thread is
+    // only started for a game that ticks on it.
+    if (!host_options.realspeed)
+        install_timer();
     install_keyboard();
     start_joysticks(host_options.joy_coin, host_options.joy_start);
     if (machine_gfx(256, 256) != 0) {
@@ -479,6 +492,12 @@ int kavrel_main(int argc, char **argv)
     if (!host_options.frame_log.empty() && !open_frame_log(host_options.frame_log))
         exit_kavrel(99);
 
+    // An emulated board at real speed sleeps between its frames: its thread reads the input
+    // itself once a frame, and asks to be woken on time.
+    if (host_options.realspeed && driver->nmi == NMI_invaders) {
+        input_pump_start();
+        raise_priority();
+    }
     driver->start();
     if (start_failure) {
         exit_msg();

@@ -73,6 +73,8 @@ protected:
 
     std::unique_ptr<Kavrel> start(std::vector<std::string> args = {"invaders"})
     {
+        if (real_speed)
+            args.push_back("-realspeed");
         auto k = std::make_unique<Kavrel>(dir, args, &x);
         EXPECT_TRUE(k->wait_window()) << k->output() << k->errors();
         return k;
@@ -105,9 +107,17 @@ protected:
         EXPECT_NE(bit_display(later, kRst2), rst2);
     }
 
+    // The system keys, run as fast as the host allows or, with real_speed, at the arcade
+    // machine's pace, where the program reads the window's input itself once a frame.
+    void f12_writes_a_snapshot_of_the_picture();
+    void f5_saves_and_f6_restores_the_machine();
+    void p_freezes_the_picture_until_another_key();
+    void the_key_that_ends_a_pause_only_resumes();
+
     XServer x;
     WorkDir dir;
     std::string program;  // the four ROM images, 0x2000 bytes
+    bool real_speed = false;  // every start adds "-realspeed"
 };
 
 TEST_F(BoardProgram, BootsDrawsAndTakesInterruptsOnBothVectors)
@@ -203,7 +213,7 @@ TEST_F(BoardProgram, ABareTapIsSeenByTheGame)
     }
 }
 
-TEST_F(BoardProgram, F12WritesASnapshotOfThePicture)
+void BoardProgram::f12_writes_a_snapshot_of_the_picture()
 {
     auto k = start();
     wait_screen(*k, [](const Image &i) { return bit_display(i, kPort1) == 0x81; });
@@ -230,7 +240,18 @@ TEST_F(BoardProgram, F12WritesASnapshotOfThePicture)
     EXPECT_EQ(static_cast<unsigned char>(header[28]), 8);
 }
 
-TEST_F(BoardProgram, F5SavesAndF6RestoresTheMachine)
+TEST_F(BoardProgram, F12WritesASnapshotOfThePicture)
+{
+    f12_writes_a_snapshot_of_the_picture();
+}
+
+TEST_F(BoardProgram, F12WritesASnapshotOfThePictureAtRealSpeed)
+{
+    real_speed = true;
+    f12_writes_a_snapshot_of_the_picture();
+}
+
+void BoardProgram::f5_saves_and_f6_restores_the_machine()
 {
     auto k = start();
     wait_screen(*k, [](const Image &i) { return bit_display(i, kPort1) == 0x81; });
@@ -252,7 +273,18 @@ TEST_F(BoardProgram, F5SavesAndF6RestoresTheMachine)
     quit(*k);
 }
 
-TEST_F(BoardProgram, PFreezesThePictureUntilAnotherKey)
+TEST_F(BoardProgram, F5SavesAndF6RestoresTheMachine)
+{
+    f5_saves_and_f6_restores_the_machine();
+}
+
+TEST_F(BoardProgram, F5SavesAndF6RestoresTheMachineAtRealSpeed)
+{
+    real_speed = true;
+    f5_saves_and_f6_restores_the_machine();
+}
+
+void BoardProgram::p_freezes_the_picture_until_another_key()
 {
     auto k = start();
     Image before = wait_screen(*k, [](const Image &i) { return bit_display(i, kPort1) == 0x81; });
@@ -278,9 +310,20 @@ TEST_F(BoardProgram, PFreezesThePictureUntilAnotherKey)
     quit(*k);
 }
 
+TEST_F(BoardProgram, PFreezesThePictureUntilAnotherKey)
+{
+    p_freezes_the_picture_until_another_key();
+}
+
+TEST_F(BoardProgram, PFreezesThePictureUntilAnotherKeyAtRealSpeed)
+{
+    real_speed = true;
+    p_freezes_the_picture_until_another_key();
+}
+
 // The key that ends a pause only resumes: held on, F12 takes no snapshot, F5 saves nothing and
 // Escape does not quit; pressed anew, each acts.
-TEST_F(BoardProgram, TheKeyThatEndsAPauseOnlyResumes)
+void BoardProgram::the_key_that_ends_a_pause_only_resumes()
 {
     auto k = start();
     wait_screen(*k, [](const Image &i) { return bit_display(i, kPort1) == 0x81; });
@@ -320,6 +363,17 @@ TEST_F(BoardProgram, TheKeyThatEndsAPauseOnlyResumes)
     EXPECT_EQ(bit_display(wait_screen(*k, [](const Image &i) { return bit_display(i, kPort1) == 0x91; }), kPort1), 0x91);
     k->key_up("space");
     quit(*k);
+}
+
+TEST_F(BoardProgram, TheKeyThatEndsAPauseOnlyResumes)
+{
+    the_key_that_ends_a_pause_only_resumes();
+}
+
+TEST_F(BoardProgram, TheKeyThatEndsAPauseOnlyResumesAtRealSpeed)
+{
+    real_speed = true;
+    the_key_that_ends_a_pause_only_resumes();
 }
 
 TEST_F(BoardProgram, SoundWithOurSamplesAndWithoutAny)

@@ -54,11 +54,16 @@ struct Scene {
     bool (*shown)(const Image &img);   // what the window shows after the key
     bool emulated;  // an emulated game prints the closing banner when it ends in order
     const char *scale = nullptr;  // -scale N, or the window at the machine's size
+    bool real_speed = false;      // -realspeed: the main thread reads the window's input itself
 };
 
 const Scene kInvaders{"invaders", "invaders", nullptr, nullptr, true};
 const Scene kPausedInvaders{"paused_invaders", "invaders", "p", paused_shown, true};
 const Scene kInvadersAtScale8{"invaders_at_scale_8", "invaders", nullptr, nullptr, true, "8"};
+const Scene kInvadersAtRealSpeed{"invaders_at_real_speed", "invaders", nullptr, nullptr, true, nullptr, true};
+const Scene kPausedInvadersAtRealSpeed{"paused_invaders_at_real_speed", "invaders", "p", paused_shown, true, nullptr,
+                                       true};
+const Scene kInvadersAtRealSpeedScale3{"invaders_at_real_speed_scale_3", "invaders", nullptr, nullptr, true, "3", true};
 const Scene kPongWaiting{"pong_waiting", "pong", nullptr, nullptr, false};
 const Scene kPongPlaying{"pong_playing", "pong", "1", paddle_shown, false};
 
@@ -81,6 +86,8 @@ public:
             std::vector<std::string> args = {scene.game};
             if (scene.scale)
                 args.insert(args.end(), {"-scale", scene.scale});
+            if (scene.real_speed)
+                args.push_back("-realspeed");
             r->program = std::make_unique<Kavrel>(r->dir, args, &x);
             pids_.push_back(r->program->pid());
             runs_.push_back(std::move(r));
@@ -280,7 +287,9 @@ INSTANTIATE_TEST_SUITE_P(Runs, Signals,
                                            SignalCase{&kPongWaiting, SIGTERM, 20},
                                            SignalCase{&kInvaders, SIGHUP, 5}, SignalCase{&kPongWaiting, SIGHUP, 5},
                                            SignalCase{&kPausedInvaders, SIGTERM, 5},
-                                           SignalCase{&kPongPlaying, SIGINT, 5}),
+                                           SignalCase{&kPongPlaying, SIGINT, 5},
+                                           SignalCase{&kInvadersAtRealSpeed, SIGINT, 10},
+                                           SignalCase{&kPausedInvadersAtRealSpeed, SIGTERM, 5}),
                          [](const ::testing::TestParamInfo<SignalCase> &info) {
                              std::string n = std::string(info.param.scene->name) + "_";
                              switch (info.param.signal_number) {
@@ -359,7 +368,9 @@ TEST_P(CloseButton, EndsTheGameAsEscapeDoes)
 
 INSTANTIATE_TEST_SUITE_P(Runs, CloseButton,
                          ::testing::Values(SceneRuns{&kInvaders, 20}, SceneRuns{&kPausedInvaders, 10},
-                                           SceneRuns{&kPongWaiting, 20}, SceneRuns{&kPongPlaying, 5}),
+                                           SceneRuns{&kPongWaiting, 20}, SceneRuns{&kPongPlaying, 5},
+                                           SceneRuns{&kInvadersAtRealSpeed, 10},
+                                           SceneRuns{&kPausedInvadersAtRealSpeed, 5}),
                          scene_name);
 
 // ---- A lost display -------------------------------------------------------------------------
@@ -375,7 +386,8 @@ TEST(LostDisplay, EndsEveryProgramWithOneLine)
         int runs;
     };
     for (const Case &c : {Case{&kInvaders, 10}, Case{&kPausedInvaders, 5}, Case{&kPongWaiting, 10},
-                          Case{&kPongPlaying, 5}, Case{&kInvadersAtScale8, 5}}) {
+                          Case{&kPongPlaying, 5}, Case{&kInvadersAtScale8, 5}, Case{&kInvadersAtRealSpeed, 5},
+                          Case{&kPausedInvadersAtRealSpeed, 5}, Case{&kInvadersAtRealSpeedScale3, 5}}) {
         Endings endings(std::string("X server killed under ") + c.scene->name);
         for (int done = 0; done < c.runs; done += kSideBySide) {
             XServer x;
@@ -452,7 +464,10 @@ TEST_P(DestroyedWindow, EndsTheProgramAtOnceWithOneLine)
 
 INSTANTIATE_TEST_SUITE_P(Runs, DestroyedWindow,
                          ::testing::Values(SceneRuns{&kInvaders, 10}, SceneRuns{&kPausedInvaders, 10},
-                                           SceneRuns{&kInvadersAtScale8, 10}, SceneRuns{&kPongWaiting, 10}),
+                                           SceneRuns{&kInvadersAtScale8, 10}, SceneRuns{&kPongWaiting, 10},
+                                           SceneRuns{&kInvadersAtRealSpeed, 10},
+                                           SceneRuns{&kPausedInvadersAtRealSpeed, 10},
+                                           SceneRuns{&kInvadersAtRealSpeedScale3, 10}),
                          scene_name);
 
 // ---- A long ROM load ------------------------------------------------------------------------

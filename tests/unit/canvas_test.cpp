@@ -24,13 +24,15 @@ namespace {
 
 class Scaled : public ::testing::Test {
 protected:
-    // Opens the canvas at scale n on a fresh window of 256·n pixels.
-    void open(int n)
+    // Opens the canvas at scale n on a fresh window of 256·n pixels (at real speed, with
+    // real_speed: the canvas is then in memory at scale 1 too).
+    void open(int n, bool real_speed = false)
     {
         if (window_)
             destroy_bitmap(window_);
         host_options = HostOptions{};
         host_options.scale = n;
+        host_options.realspeed = real_speed;
         window_ = create_bitmap(256 * n, 256 * n);
         clear_bitmap(window_);
         screen = window_;
@@ -103,6 +105,85 @@ TEST_F(Scaled, APresentedFrameIsTheCanvasScaledPixelForPixel)
         canvas_present();
         EXPECT_TRUE(shows_canvas(n));
     }
+}
+
+// Whatever draws on the canvas, its rows reach the window at the next presentation: the canvas
+// notes the rows each drawing call writes, and only those are looked at.
+TEST_F(Scaled, EveryKindOfDrawingReachesTheWindowAtTheNextPresentation)
+{
+    struct Drawing {
+        const char *name;
+        void (*draw)(BITMAP *canvas, BITMAP *other);
+    };
+    static const Drawing kDrawings[] = {
+        {"putpixel", [](BITMAP *c, BITMAP *) { putpixel(c, 255, 0, 3); }},
+        {"rectfill", [](BITMAP *c, BITMAP *) { rectfill(c, 10, 200, 60, 230, 2); }},
+        {"hline", [](BITMAP *c, BITMAP *) { hline(c, 0, 255, 255, 1); }},
+        {"vline", [](BITMAP *c, BITMAP *) { vline(c, 128, 0, 255, 5); }},
+        {"line", [](BITMAP *c, BITMAP *) { line(c, 0, 0, 255, 255, 6); }},
+        {"text", [](BITMAP *c, BITMAP *) { textprintf_ex(c, font, 100, 120, 7, 0, "Kavrel"); }},
+        {"blit", [](BITMAP *c, BITMAP *o) { blit(o, c, 0, 0, 40, 70, o->w, o->h); }},
+        {"masked_blit", [](BITMAP *c, BITMAP *o) { masked_blit(o, c, 0, 0, 150, 20, o->w, o->h); }},
+        {"clear_to_color", [](BITMAP *c, BITMAP *) { clear_to_color(c, 4); }},
+        {"clear_bitmap", [](BITMAP *c, BITMAP *) { clear_bitmap(c); }},
+    };
+    BITMAP *other = create_bitmap_ex(8, 33, 17);
+    for (int y = 0; y < other->h; y++)
+        for (int x = 0; x < other->w; x++)
+            putpixel(other, x, y, (x + y) % 9);
+    for (auto [n, real_speed] : {std::pair{1, true}, {3, false}, {3, true}}) {
+        open(n, real_speed);
+        canvas_present();
+        for (const Drawing &d : kDrawings) {
+            SCOPED_TRACE(std::string(d.name) + " at scale " + std::to_string(n));
+            d.draw(canvas, other);
+            canvas_present();
+            EXPECT_TRUE(shows_canvas(n));
+        }
+    }
+    destroy_bitmap(other);
+}
+
+// A presentation sends only the rectangle that changed since the last one: pixels drawn again
+// with the colour they had send nothing, and what lies outside the changed rectangle is not
+// sent again (a mark made on the window behind the canvas's back stays).
+TEST_F(Scaled, APresentationSendsOnlyTheChangedRectangle)
+{
+    open(2);
+    canvas_present();
+    putpixel(screen, 300, 300, 9);  // the mark, at machine pixel (150, 150)
+    putpixel(canvas, 150, 150, 0);  // drawn again as it was
+    rectfill(canvas, 0, 140, 255, 160, 0);
+    canvas_present();
+    EXPECT_EQ(getpixel(screen, 300, 300), 9) << "an unchanged pixel was sent";
+    putpixel(canvas, 10, 150, 3);  // a change on the mark's row, left of it
+    putpixel(canvas, 10, 20, 3);   // and one above it
+    canvas_present();
+    EXPECT_EQ(getpixel(screen, 20, 300), 3);
+    EXPECT_EQ(getpixel(screen, 20, 40), 3);
+    EXPECT_EQ(getpixel(screen, 300, 300), 9) << "a pixel outside the changed rectangle was sent";
+    putpixel(canvas, 100, 150, 2);  // either side of the mark: the rectangle covers it now
+    putpixel(canvas, 200, 150, 2);
+    canvas_present();
+    EXPECT_TRUE(shows_canvas(2));
+}
+
+// At real speed the board's picture is drawn in memory at scale 1 as well, and reaches the
+// window at vertical blank.
+TEST_F(Scaled, AtRealSpeedTheCanvasIsInMemoryAtScaleOneToo)
+{
+    open(1, true);
+    FakeClock clock;
+    with_board();
+    wrmem_invaders(0x2400, 0xFF);
+    EXPECT_EQ(getpixel(canvas, 0, 255), 3);
+    EXPECT_TRUE(window_blank());
+    frame_restart();
+    interrupt_invaders();
+    frame_event();  // line 96
+    EXPECT_TRUE(window_blank());
+    frame_event();  // line 224: vertical blank
+    EXPECT_TRUE(shows_canvas(1));
 }
 
 TEST_F(Scaled, ABoardWriteLandsOnTheCanvasAndReachesTheWindowFromThePoll)
