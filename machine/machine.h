@@ -32,6 +32,9 @@ struct MachineOptions {
     // invaders/0.wav ... 9.wav loose or in invaders.zip. With `sound`, the frames carry them
     // mixed as "-wavwrite" records them; "" for none (no samples, the rest of the sound as ever).
     std::string sample_folder = "";
+    // The operator settings, as "-dip" takes them ("lives=5,bonus=1000"; drivers/8080bw/dips.h);
+    // "" for none: every switch as at rest.
+    std::string dips = "";
 };
 
 // What the front end holds during the next frame: the keys (key codes (machine/keys.h), as the
