@@ -428,6 +428,23 @@ Failure machine_load_state(const std::vector<uint8_t> &bytes)
     return {};
 }
 
+Failure machine_set_dips(const std::string &dips)
+{
+    if (!loaded)
+        return {"No game is loaded.\r\n"};
+    std::vector<DipChoice> choices;
+    if (!dips.empty()) {
+        std::string problem = read_dips(game_now, dips, choices);
+        if (problem.empty())
+            problem = dips_board_problem(game_now, running_on_own_board() != nullptr);
+        if (!problem.empty())
+            return {problem + ".\r\n"};
+    }
+    bind_dips(choices);
+    options_now.dips = dips;
+    return {};
+}
+
 Failure machine_reset()
 {
     if (!loaded)

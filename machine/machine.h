@@ -104,6 +104,12 @@ size_t machine_state_size();
 // reason (which names no file), and nothing changes; a paddle game refuses every state.
 Failure machine_load_state(const std::vector<uint8_t> &bytes);
 
+// Puts other operator settings in force for the loaded game, as MachineOptions::dips takes them
+// ("" for none), between frames: the game reads them at its next read of their port, as when the
+// operator turns a switch on a running machine (a reset keeps them). A setting the game does
+// not have is refused with the reason, and the settings in force stay.
+Failure machine_set_dips(const std::string &dips);
+
 // Loads the game again with the same folder and options: the machine as it is switched on.
 Failure machine_reset();
 
