@@ -354,6 +354,17 @@ TEST_F(CoreTest, TheLoadedGamesSettingsAreOptionsReadWhileItRuns)
     core->frames(3);
     EXPECT_EQ(port2(), 0x89);
     EXPECT_TRUE(logged("the setting lives of invaders cannot be '9'"));
+    // A state does not carry the settings: one saved under these, loaded under others, goes on
+    // under the others.
+    std::vector<uint8_t> state(core->serialize_size());
+    ASSERT_TRUE(core->serialize(state.data(), state.size()));
+    seen().options["kavrel_dip_invaders_lives"] = "3";
+    seen().options["kavrel_dip_invaders_bonus"] = "1500";
+    seen().options_changed = true;
+    core->frames(1);
+    ASSERT_TRUE(core->unserialize(state.data(), state.size()));
+    core->frames(3);
+    EXPECT_EQ(port2(), 0x80);
 }
 
 // Bad input is refused or handled, never a crash, and the core stays usable.
