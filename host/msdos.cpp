@@ -17,6 +17,7 @@
 
 #include "catalogue/driver.h"
 #include "catalogue/listing.h"
+#include "host/dip_listing.h"
 #include "drivers/8080bw/8080bw.h"
 #include "drivers/8080bw/boards.h"
 #include "host/canvas.h"
@@ -395,6 +396,7 @@ void check_roms(int argc, char **argv)
         width = picture_width(own->screen);
         height = picture_height(own->screen);
     }
+    bind_dips(host_options.dips);  // the operator settings: none leaves every port as at rest
 
     msdos_set = 1;
     if (machine_gfx(width, height) != 0) {
@@ -448,6 +450,15 @@ int kavrel_main(int argc, char **argv)
     // "-list" in the game name's place: the catalogue and what roms/ holds for it, no window.
     if (strcmp(argv[1], "-list") == 0) {
         list_games(host_options.board);
+        return 0;
+    }
+    // "-dips": the game's operator settings, as the files and the command line leave them.
+    if (FindOption("-dips", 0, 0, 0, argc, argv)) {
+        if (find_game(argv[1]) < 0) {
+            printf("Game not supported\r\n");
+            return 99;
+        }
+        fputs(dip_listing(argv[1], host_options.dips, host_options.board && board_of(argv[1])).c_str(), stdout);
         return 0;
     }
     if (!option_files_free())

@@ -3,7 +3,9 @@
 #include <cctype>
 #include <cstring>
 
+#include "catalogue/driver.h"
 #include "catalogue/files.h"
+#include "drivers/8080bw/boards.h"
 #include "host/msdos.h"
 #include "host/wavfile.h"
 
@@ -24,6 +26,7 @@ const OptionWord words[] = {
      "the joystick's coin button must be a whole number from 1 to 32", "2"},
     {"joy_start", OptionValue::number, nullptr, &HostOptions::joy_start, 1, 32,
      "the joystick's start button must be a whole number from 1 to 32", "3"},
+    {"dip", OptionValue::dips, nullptr, nullptr, 0, 0, nullptr, nullptr},
 };
 
 }  // namespace
@@ -90,6 +93,12 @@ std::string value_problem(const OptionWord &o, const char *value, const char *da
             return "";
         return std::string(o.must) + ", as in " + named + " " + o.example;
     }
+    case OptionValue::dips:
+        if (!value || !*value)
+            return named + " needs the settings, as in " + named + " lives=5";
+        if (value[0] == '-')
+            return named + " needs the settings, not the option '" + name_for_message(value) + "'";
+        return "";
     case OptionValue::file:
         if (!value || !*value)  // an empty word names no file, as an empty line does
             return named + " needs the name of a file to write";
@@ -99,6 +108,39 @@ std::string value_problem(const OptionWord &o, const char *value, const char *da
     }
     return "";
 }
+
+namespace {
+
+// Every "-dip" word, for the game named first: settings may be given in several words, each
+// setting once or again with the same value. For a game that is not in the catalogue (or
+// "-list") only the words' form is checked: the lookup refuses the game itself.
+bool read_dip_words(int argc, char **argv)
+{
+    const char *game = argc > 1 ? argv[1] : "";
+    const bool known = find_game(game) >= 0;
+    for (int i = 1; i < argc; i++) {
+        if (strcmp(argv[i], "-dip") != 0)
+            continue;
+        const char *value = i + 1 < argc ? argv[i + 1] : nullptr;
+        std::string problem = capitalised(value_problem(*find_option_word("dip"), value, "-"));
+        if (problem.empty() && known)
+            problem = read_dips(game, value, host_options.dips);  // starts with the game's name
+        if (!problem.empty()) {
+            printf("%s.\r\n", problem.c_str());
+            return false;
+        }
+    }
+    if (!host_options.dips.empty()) {
+        const std::string problem = dips_board_problem(game, host_options.board && board_of(game));
+        if (!problem.empty()) {
+            printf("%s.\r\n", problem.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
 
 bool read_host_options(int argc, char **argv)
 {
@@ -112,6 +154,11 @@ bool read_host_options(int argc, char **argv)
         if (o.value == OptionValue::none)
             continue;
         const std::string word = dashed(o);
+        if (o.value == OptionValue::dips) {
+            if (!read_dip_words(argc, argv))
+                return false;
+            continue;
+        }
         const char *chosen = nullptr;
         for (int i = 1; i < argc; i++) {  // every word, as FindOption searches them
             if (word != argv[i])

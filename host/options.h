@@ -6,6 +6,9 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "drivers/8080bw/dips.h"
 
 struct HostOptions {
     bool realspeed = false;     // "-realspeed": emulated boards run at the arcade machine's pace
@@ -17,6 +20,8 @@ struct HostOptions {
     int joy_start = 3;          // "-joy_start N": the joystick button that starts a one-player game
     std::string wav_path;       // "-wavwrite FILE": the emulated board's sound is recorded there,
                                 // from the moment the game starts (drivers/8080bw/board_sounds.h)
+    std::vector<DipChoice> dips;  // "-dip NAME=VALUE[,...]": the game's operator settings
+                                  // (drivers/8080bw/dips.h); empty without
 };
 
 extern HostOptions host_options;
@@ -26,6 +31,7 @@ enum class OptionValue {
     none,    // a flag: named or not
     number,  // a whole number from `low` to `high`, written without leading zeros
     file,    // the name of a file to write
+    dips,    // operator settings, NAME=VALUE[,NAME=VALUE...]: may be given again, for other settings
 };
 
 // One option, named without its dash. A flag, a number or a file's name goes straight into its

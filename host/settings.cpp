@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +12,7 @@
 
 #include "catalogue/driver.h"
 #include "catalogue/files.h"
+#include "drivers/8080bw/dips.h"
 #include "host/msdos.h"
 #include "host/options.h"
 
@@ -118,8 +120,36 @@ std::string not_a_game(std::string_view name)
     return problem + "] is not a game of the catalogue";
 }
 
-// The problem of one option line, or "" when it is fine; what it sets goes into `part`.
-std::string read_line(std::string_view line, int number, Part &part)
+// The key under which a part keeps an operator setting: "dip lives".
+std::string dip_key(const char *name)
+{
+    return std::string("dip ") + name;
+}
+
+// A "dip" line of the section of `game` ("" before any section): each setting it names goes
+// into `part` on its own, so that lines may name different settings.
+std::string read_dip_line(const std::string &value, int number, std::string_view game, Part &part)
+{
+    if (game.empty())
+        return "dip belongs in a game's section, as in [invaders] and then dip lives=5";
+    std::vector<DipChoice> choices;
+    std::string problem = read_dips(game, value, choices);
+    if (!problem.empty())
+        return problem;
+    for (const DipChoice &c : choices) {
+        const std::string key = dip_key(c.dip->name);
+        const auto [earlier, first] = part.try_emplace(key, Given{c.value->shown, number});
+        if (!first && earlier->second.value != c.value->shown)
+            return key + " is given twice with different values: " + earlier->second.value + " (line " +
+                   std::to_string(earlier->second.line) + ") and " + c.value->shown + " (line " +
+                   std::to_string(number) + ")";
+    }
+    return "";
+}
+
+// The problem of one option line, or "" when it is fine; what it sets goes into `part`, the
+// part of the section of `game` ("" before any section).
+std::string read_line(std::string_view line, int number, std::string_view game, Part &part)
 {
     size_t end = 0;
     while (end < line.size() && !blank(line[end]))
@@ -137,6 +167,8 @@ std::string read_line(std::string_view line, int number, Part &part)
     std::string problem = value_problem(*o, value.empty() ? nullptr : value.c_str(), "");
     if (!problem.empty())
         return problem;
+    if (o->value == OptionValue::dips)
+        return read_dip_line(value, number, game, part);
 
     const auto [earlier, first] = part.try_emplace(o->name, Given{value, number});
     if (!first && earlier->second.value != value)
@@ -158,6 +190,7 @@ std::string parse_settings(std::string_view text, const std::string &name, std::
     Part outside;                      // the lines before any section
     std::map<std::string, Part> sections;
     Part *part = &outside;
+    std::string section;  // the game of the section the line is in, "" before any
     int number = 0;
     while (!text.empty()) {
         number++;
@@ -176,9 +209,9 @@ std::string parse_settings(std::string_view text, const std::string &name, std::
             else if (find_game(game_name) < 0)  // a section that could never apply
                 problem = not_a_game(game_name);
             else
-                part = &sections[std::string(game_name)];
+                part = &sections[section = std::string(game_name)];
         } else {
-            problem = read_line(line, number, *part);
+            problem = read_line(line, number, section, *part);
         }
         if (!problem.empty())
             return name_for_message(name) + ":" + std::to_string(number) + ": " + problem + ".";
@@ -186,6 +219,16 @@ std::string parse_settings(std::string_view text, const std::string &name, std::
 
     const auto own = sections.find(std::string(game));
     for (const OptionWord &o : option_words()) {
+        if (o.value == OptionValue::dips) {  // the game's section's, all together
+            std::string dips;
+            if (own != sections.end())
+                for (const auto &[key, given] : own->second)
+                    if (key.starts_with("dip "))
+                        dips += (dips.empty() ? "" : ",") + key.substr(4) + "=" + given.value;
+            if (!dips.empty())
+                settings.push_back({o.name, dips});
+            continue;
+        }
         const Given *given = nullptr;
         if (own != sections.end() && own->second.count(o.name))
             given = &own->second.at(o.name);
@@ -197,11 +240,67 @@ std::string parse_settings(std::string_view text, const std::string &name, std::
     return "";
 }
 
+namespace {
+
+// The names of the settings in a -dip list: "lives" and "bonus" of "lives=5,bonus=1000".
+std::vector<std::string> dip_names(std::string_view list)
+{
+    std::vector<std::string> names;
+    while (!list.empty()) {
+        const size_t comma = list.find(',');
+        const std::string_view item = list.substr(0, comma);
+        names.emplace_back(item.substr(0, item.find('=')));
+        list.remove_prefix(comma == std::string_view::npos ? list.size() : comma + 1);
+    }
+    return names;
+}
+
+// The operator settings combine setting by setting: each one the command line does not name
+// comes from the first file that names it, as one more "-dip" word.
+void add_file_dips(int argc, char **argv, const std::vector<std::vector<Setting>> &files,
+                   std::vector<std::string> &words)
+{
+    std::vector<std::string> named;
+    for (int i = 1; i + 1 < argc; i++)
+        if (strcmp(argv[i], "-dip") == 0)
+            for (std::string &n : dip_names(argv[i + 1]))
+                named.push_back(std::move(n));
+    std::string added;
+    for (const std::vector<Setting> &file : files) {
+        std::vector<std::string> from_file;
+        for (const Setting &s : file) {
+            if (s.option != "dip")
+                continue;
+            size_t start = 0;
+            for (const std::string &n : dip_names(s.value)) {
+                const size_t end = s.value.find(',', start);
+                const std::string item = s.value.substr(start, end - start);
+                start = end == std::string::npos ? s.value.size() : end + 1;
+                if (std::find(named.begin(), named.end(), n) != named.end())
+                    continue;
+                added += (added.empty() ? "" : ",") + item;
+                from_file.push_back(n);
+            }
+        }
+        named.insert(named.end(), from_file.begin(), from_file.end());
+    }
+    if (!added.empty()) {
+        words.push_back("-dip");
+        words.push_back(added);
+    }
+}
+
+}  // namespace
+
 std::vector<std::string> with_settings(int argc, char **argv, const std::vector<std::vector<Setting>> &files)
 {
     std::vector<std::string> words(argv, argv + argc);
     for (const OptionWord &o : option_words()) {
         const std::string word = dashed(o);
+        if (o.value == OptionValue::dips) {
+            add_file_dips(argc, argv, files, words);
+            continue;
+        }
         if (FindOption(word.c_str(), 0, 0, 0, argc, argv))
             continue;  // the command line's own, whatever the files say
         for (const std::vector<Setting> &file : files) {

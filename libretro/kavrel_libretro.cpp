@@ -24,6 +24,7 @@
 
 #include "catalogue/driver.h"
 #include "drivers/8080bw/boards.h"
+#include "drivers/8080bw/dips.h"
 #include "libretro/pads.h"
 #include "machine/keys.h"
 #include "machine/machine.h"
@@ -91,8 +92,46 @@ const retro_variable kVariables[] = {
     {kOwnBoard, "Own board (for the games made for another board); on|off"},
     {kSound, "Sound; on|off"},
     {kNoContentGame, "Game started without content; pong|pongdbls|hockeytv"},
-    {nullptr, nullptr},
 };
+
+// The operator settings: one option per setting of each game that has them
+// (drivers/8080bw/dips.h), "kavrel_dip_GAME_NAME", its values as the game shows them, the
+// value at rest first (RetroArch's default). Only the loaded game's are shown.
+struct DipOption {
+    std::string key, text;
+    const GameDips *game;
+    const Dip *dip;
+};
+
+const std::vector<DipOption> &dip_options()
+{
+    static const std::vector<DipOption> options = [] {
+        std::vector<DipOption> all;
+        for (const GameDips &g : gameDips)
+            for (const Dip &d : g.dips) {
+                std::string text = std::string(g.game) + " " + d.name + " (" + d.what + "); " + dip_today(d).shown;
+                for (const DipValue &v : d.values)
+                    if (v.field != d.today)
+                        text.append("|").append(v.shown);
+                all.push_back({"kavrel_dip_" + std::string(g.game) + "_" + d.name, text, &g, &d});
+            }
+        return all;
+    }();
+    return options;
+}
+
+// Every option, for RETRO_ENVIRONMENT_SET_VARIABLES: the core's own, then the settings.
+const std::vector<retro_variable> &variables()
+{
+    static const std::vector<retro_variable> all = [] {
+        std::vector<retro_variable> v(std::begin(kVariables), std::end(kVariables));
+        for (const DipOption &o : dip_options())
+            v.push_back({o.key.c_str(), o.text.c_str()});
+        v.push_back({nullptr, nullptr});
+        return v;
+    }();
+    return all;
+}
 
 std::string option(const char *key, const char *fallback)
 {
@@ -102,11 +141,44 @@ std::string option(const char *key, const char *fallback)
     return fallback;
 }
 
-MachineOptions options_now()
+// The settings `game` is given by its options on `own_board` (or not): those not at their value
+// at rest, so that a game whose options all stay at their defaults runs as it always has. None
+// where its settings are its own board's and it runs on the common board.
+std::string dips_for(const std::string &game, bool own_board)
+{
+    std::string dips;
+    if (!dips_board_problem(game, own_board && board_of(game.c_str())).empty())
+        return dips;
+    for (const DipOption &o : dip_options()) {
+        if (game != o.game->game)
+            continue;
+        const std::string value = option(o.key.c_str(), dip_today(*o.dip).shown);
+        if (value == dip_today(*o.dip).shown)
+            continue;
+        if (!dips.empty())
+            dips += ',';
+        dips.append(o.dip->name).append("=").append(value);
+    }
+    return dips;
+}
+
+// Shows the loaded game's settings in the options menu, and hides every other game's.
+void show_dip_options(const std::string &game)
+{
+    if (!environment)
+        return;
+    for (const DipOption &o : dip_options()) {
+        retro_core_option_display display{o.key.c_str(), game == o.game->game};
+        environment(RETRO_ENVIRONMENT_SET_CORE_OPTIONS_DISPLAY, &display);
+    }
+}
+
+MachineOptions options_now(const std::string &game)
 {
     MachineOptions o;
     o.own_board = option(kOwnBoard, "on") == "on";
     o.sound = option(kSound, "on") == "on";
+    o.dips = dips_for(game, o.own_board);
     return o;
 }
 
@@ -235,6 +307,7 @@ bool load(const std::string &game, const std::string &roms, MachineOptions optio
     loaded_options = options;
     work_ram_from_machine();
     announce_game();
+    show_dip_options(game);
     say(RETRO_LOG_INFO, "%s runs %s", game.c_str(),
         machine_board() ? "on its own board" : paddle_game(game) ? "built in" : "on the Space Invaders board");
     return true;
@@ -353,7 +426,7 @@ RETRO_API void retro_set_environment(retro_environment_t cb)
     log_out = cb(RETRO_ENVIRONMENT_GET_LOG_INTERFACE, &log) ? log.log : nullptr;
     bool no_game = true;
     cb(RETRO_ENVIRONMENT_SET_SUPPORT_NO_GAME, &no_game);
-    cb(RETRO_ENVIRONMENT_SET_VARIABLES, const_cast<retro_variable *>(kVariables));
+    cb(RETRO_ENVIRONMENT_SET_VARIABLES, const_cast<retro_variable *>(variables().data()));
 }
 
 RETRO_API void retro_set_video_refresh(retro_video_refresh_t cb)
@@ -466,7 +539,7 @@ RETRO_API void retro_run()
     bool changed = false;
     if (environment && environment(RETRO_ENVIRONMENT_GET_VARIABLE_UPDATE, &changed) && changed) {
         // Another board or the sound switched: the game starts again with them.
-        MachineOptions next = options_now();
+        MachineOptions next = options_now(game_now);
         if (next.own_board != loaded_options.own_board || next.sound != loaded_options.sound) {
             const std::string game = game_now, roms = rom_folder_now;
             if (!load(game, roms, next))
@@ -475,6 +548,12 @@ RETRO_API void retro_run()
             retro_get_system_av_info(&av);
             if (environment)
                 environment(RETRO_ENVIRONMENT_SET_SYSTEM_AV_INFO, &av);
+        } else if (next.dips != loaded_options.dips) {
+            // A switch turned on the running machine: the game reads it at its next look.
+            if (const Failure failure = machine_set_dips(next.dips))
+                report(failure);
+            else
+                loaded_options.dips = next.dips;
         }
         if (!machine_loaded())
             return;
@@ -545,7 +624,7 @@ RETRO_API bool retro_load_game(const retro_game_info *game)
     for (auto &k : keyboard_held)
         k.store(false);
     held_before = {};
-    return load(name, roms, options_now());
+    return load(name, roms, options_now(name));
 }
 
 RETRO_API bool retro_load_game_special(unsigned, const retro_game_info *, size_t)

@@ -19,6 +19,7 @@
 #include "cpu/z80/z80.h"
 #include "drivers/8080bw/8080bw.h"
 #include "drivers/8080bw/boards.h"
+#include "drivers/8080bw/dips.h"
 #include "drivers/8080bw/frame.h"
 #include "drivers/8080bw/recorded_samples.h"
 #include "drivers/8080bw/state.h"
@@ -264,6 +265,7 @@ void reset_process_values()
 void give_back()
 {
     run_on_own_board(nullptr);
+    bind_dips({});
     if (picture_bitmap)
         destroy_bitmap(picture_bitmap);
     picture_bitmap = nullptr;
@@ -281,6 +283,14 @@ Failure machine_load(std::string_view game, const std::string &rom_folder, Machi
     const int row = find_game(game);
     if (row < 0)
         return {"Game not supported\r\n"};
+    std::vector<DipChoice> dips;
+    if (!options.dips.empty()) {
+        std::string problem = read_dips(game, options.dips, dips);
+        if (problem.empty())
+            problem = dips_board_problem(game, options.own_board && board_of(gameList[row].name));
+        if (!problem.empty())
+            return {problem + ".\r\n"};
+    }
 
     program_front_end = front_end;
     program_driver = driver;
@@ -299,6 +309,7 @@ Failure machine_load(std::string_view game, const std::string &rom_folder, Machi
     int width = gameList[row].width, height = gameList[row].height;
     const BoardKind *own = options.own_board && !paddle_game ? board_of(gameList[row].name) : nullptr;
     run_on_own_board(own);
+    bind_dips(dips);
     if (own) {
         width = picture_width(own->screen);
         height = picture_height(own->screen);
@@ -414,6 +425,23 @@ Failure machine_load_state(const std::vector<uint8_t> &bytes)
     // The event, returning, puts the beam before line 96 and adds that line's cycles itself.
     // (The common board's load starts a fresh frame: its state does not say where the beam was.)
     ICount -= kMidScreenCycle;
+    return {};
+}
+
+Failure machine_set_dips(const std::string &dips)
+{
+    if (!loaded)
+        return {"No game is loaded.\r\n"};
+    std::vector<DipChoice> choices;
+    if (!dips.empty()) {
+        std::string problem = read_dips(game_now, dips, choices);
+        if (problem.empty())
+            problem = dips_board_problem(game_now, running_on_own_board() != nullptr);
+        if (!problem.empty())
+            return {problem + ".\r\n"};
+    }
+    bind_dips(choices);
+    options_now.dips = dips;
     return {};
 }
 

@@ -32,6 +32,9 @@ struct MachineOptions {
     // invaders/0.wav ... 9.wav loose or in invaders.zip. With `sound`, the frames carry them
     // mixed as "-wavwrite" records them; "" for none (no samples, the rest of the sound as ever).
     std::string sample_folder = "";
+    // The operator settings, as "-dip" takes them ("lives=5,bonus=1000"; drivers/8080bw/dips.h);
+    // "" for none: every switch as at rest.
+    std::string dips = "";
 };
 
 // What the front end holds during the next frame: the keys (key codes (machine/keys.h), as the
@@ -100,6 +103,12 @@ size_t machine_state_size();
 // of another size, or of another game, or with a value out of its range, is refused with the
 // reason (which names no file), and nothing changes; a paddle game refuses every state.
 Failure machine_load_state(const std::vector<uint8_t> &bytes);
+
+// Puts other operator settings in force for the loaded game, as MachineOptions::dips takes them
+// ("" for none), between frames: the game reads them at its next read of their port, as when the
+// operator turns a switch on a running machine (a reset keeps them). A setting the game does
+// not have is refused with the reason, and the settings in force stay.
+Failure machine_set_dips(const std::string &dips);
 
 // Loads the game again with the same folder and options: the machine as it is switched on.
 Failure machine_reset();

@@ -14,6 +14,7 @@
 #include "drivers/8080bw/board_sounds.h"
 #include "drivers/8080bw/boards.h"
 #include "drivers/8080bw/controls.h"
+#include "drivers/8080bw/dips.h"
 #include "drivers/8080bw/frame.h"
 #include "catalogue/files.h"
 #include "machine/canvas.h"
@@ -303,8 +304,10 @@ uint8_t doin_invaders(uint8_t port)
     const uint8_t *in = driver->inputs;
     uint8_t v;
     switch (port) {
+    case 0:
+        return with_dips(0, 0x00);
     case 1:
-        v = 0x81;
+        v = with_dips(1, 0x81);
         if (front_end.key_held(kKey1))
             v |= in[6];
         if (front_end.key_held(kKey2))
@@ -319,9 +322,11 @@ uint8_t doin_invaders(uint8_t port)
             v |= in[2];
         return v;
     case 2:
-        v = 0x00;
+        // With operator settings given the port starts from them, and T sets its tilt bit on
+        // top of them instead of replacing the whole value.
+        v = with_dips(2, 0x00);
         if (front_end.key_held(kKeyT))
-            v = in[12];
+            v = dips_bound() ? static_cast<uint8_t>(v | in[12]) : in[12];
         if (front_end.key_held(kKeyLeft))
             v |= in[8];
         if (front_end.key_held(kKeyRight))
@@ -471,7 +476,7 @@ uint8_t doin_own_board(uint8_t port)
         if (port == b.shift.reversed)
             return reversed_bits(shift_register_result());
     }
-    uint8_t v = port_at_rest(b, port);
+    uint8_t v = with_dips(port, port_at_rest(b, port));
     for (size_t i = 0; i < b.switches.size(); i++) {
         const Switch &s = b.switches[i];
         if (s.port != port || !switch_active(s, switches[i]))

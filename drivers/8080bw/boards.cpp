@@ -141,9 +141,9 @@ constexpr BoardKind kGunfight{
 // start and fire, b0-b5 the flight yoke's turn; IN 1 b0-b5 its push and pull. Each axis reads
 // the complement of the 6-bit Gray code of its place p. The turn uses p 12-47, 47 far left and
 // 12 far right, centred at 30; the push and pull p 22-41, centred at 32: held towards 22 it
-// moves the ship down the screen, towards 41 up, so Up raises p. IN 2, the settings: b0-b1
-// bonus and b2-b3 coinage (0: their values are not known), b4-b5 0 (set, they start test
-// modes).
+// moves the ship down the screen, towards 41 up, so Up raises p. IN 2, the settings
+// (dips.cpp), at rest 0: b0-b1 bonus, b2-b3 coinage, b4-b5 mode (set, test screens), b6-b7
+// game time.
 
 constexpr PortAtRest kSpcenctrAtRest[] = {{0, 0xC0}};
 constexpr Switch kSpcenctrSwitches[] = {

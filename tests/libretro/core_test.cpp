@@ -321,6 +321,52 @@ TEST_F(CoreTest, TheOwnBoardOptionChangedWhileRunningStartsTheGameOnTheOtherBoar
     EXPECT_EQ(seen().quirks, uint64_t{RETRO_SERIALIZATION_QUIRK_INCOMPLETE});
 }
 
+// The loaded game's operator settings are options of their own, default today's value; a
+// setting changed while the game runs is read at its next look, without a restart.
+TEST_F(CoreTest, TheLoadedGamesSettingsAreOptionsReadWhileItRuns)
+{
+    EXPECT_EQ(seen().variables["kavrel_dip_invaders_lives"], "invaders lives (bases at the start); 3|4|5|6");
+    EXPECT_EQ(seen().variables["kavrel_dip_rollingc_lives"], "rollingc lives (cars at the start); 4|3|5|6");
+    // Port 2 as our settings-port program shows it: bit i lights columns 64+8i to 69+8i of
+    // byte row 20, screen rows 88 to 95.
+    auto port2 = [this] {
+        int v = 0;
+        for (int bit = 0; bit < 8; bit++)
+            if (pixel(64 + 8 * bit + 2, 91) & 0xFFFFFF)
+                v |= 1 << bit;
+        return v;
+    };
+    seen().options["kavrel_dip_invaders_lives"] = "6";
+    seen().options["kavrel_dip_invaders_coininfo"] = "off";
+    ASSERT_TRUE(core->load(install_game(dir.path(), "invaders", "dipports", true)));
+    core->frames(12);  // clearing video memory takes the program about 8 frames
+    EXPECT_EQ(port2(), 0x83);
+    EXPECT_TRUE(seen().options_shown["kavrel_dip_invaders_lives"]);
+    EXPECT_FALSE(seen().options_shown["kavrel_dip_seawolf_time"]);
+    seen().options["kavrel_dip_invaders_lives"] = "4";
+    seen().options["kavrel_dip_invaders_bonus"] = "1000";
+    seen().options_changed = true;
+    core->frames(3);
+    EXPECT_EQ(port2(), 0x89);
+    // A value the game does not have is refused, and the settings in force stay.
+    seen().options["kavrel_dip_invaders_lives"] = "9";
+    seen().options_changed = true;
+    core->frames(3);
+    EXPECT_EQ(port2(), 0x89);
+    EXPECT_TRUE(logged("the setting lives of invaders cannot be '9'"));
+    // A state does not carry the settings: one saved under these, loaded under others, goes on
+    // under the others.
+    std::vector<uint8_t> state(core->serialize_size());
+    ASSERT_TRUE(core->serialize(state.data(), state.size()));
+    seen().options["kavrel_dip_invaders_lives"] = "3";
+    seen().options["kavrel_dip_invaders_bonus"] = "1500";
+    seen().options_changed = true;
+    core->frames(1);
+    ASSERT_TRUE(core->unserialize(state.data(), state.size()));
+    core->frames(3);
+    EXPECT_EQ(port2(), 0x80);
+}
+
 // Bad input is refused or handled, never a crash, and the core stays usable.
 TEST_F(CoreTest, BadInputIsRefusedAndTheCoreStaysUsable)
 {

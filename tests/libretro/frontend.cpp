@@ -84,6 +84,11 @@ bool RETRO_CALLCONV environment(unsigned cmd, void *data)
         return true;
     case RETRO_ENVIRONMENT_SET_SYSTEM_AV_INFO:
         return true;
+    case RETRO_ENVIRONMENT_SET_CORE_OPTIONS_DISPLAY: {
+        const auto *d = static_cast<const retro_core_option_display *>(data);
+        s.options_shown[d->key] = d->visible;
+        return true;
+    }
     default:
         return false;
     }

@@ -33,6 +33,7 @@ struct Seen {
     bool no_game = false;
     uint64_t quirks = 0;
     std::map<std::string, std::string> variables;  // the options the core declared
+    std::map<std::string, bool> options_shown;  // whether each option is shown, as the core last said
     retro_keyboard_event_t keyboard = nullptr;
     size_t memory_descriptors = 0;
     size_t memory_map_start = 0, memory_map_length = 0;
