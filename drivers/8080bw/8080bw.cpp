@@ -398,6 +398,15 @@ void draw_own_board_byte(unsigned o, uint8_t value, uint8_t colour)
     } else if (own_board->screen == Screen::TurnedOther) {
         x = 223 - line, y = first, dx = 0, dy = 1;  // down the column
     }
+    if (dy == 0) {
+        // A row: its eight pixels through one look-up of the row, as putpixel writes them
+        // (the canvas learns that the row changed).
+        uint8_t *row = reinterpret_cast<uint8_t *>(bmp_write_line(canvas, y));
+        for (int b = 0; b < 8; b++)
+            row[x + b] = (value >> b) & 1 ? colour : 0;
+        bmp_unwrite_line(canvas);
+        return;
+    }
     for (int b = 0; b < 8; b++, x += dx, y += dy)
         putpixel(canvas, x, y, (value >> b) & 1 ? colour : 0);
 }
