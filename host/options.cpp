@@ -26,7 +26,14 @@ const OptionWord words[] = {
      "the joystick's start button must be a whole number from 1 to 32", "3"},
 };
 
+const char *const commands[] = {"-keys", "-noini", "-list", "-h", "--help"};
+
 }  // namespace
+
+std::span<const char *const> command_words()
+{
+    return commands;
+}
 
 std::span<const OptionWord> option_words()
 {

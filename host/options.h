@@ -46,6 +46,11 @@ struct OptionWord {
 // Every option a settings file may set: all but "-keys" and "-noini".
 std::span<const OptionWord> option_words();
 
+// The words the start-up reads itself, beside those of option_words(): "-keys" and "-noini",
+// which no settings file may set, and what may stand in the game name's place ("-list", "-h",
+// "--help"). Every word a user may type, with option_words(), for the manual page's test.
+std::span<const char *const> command_words();
+
 // The option as the command line has it: "-scale".
 std::string dashed(const OptionWord &o);
 
