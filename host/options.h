@@ -17,6 +17,9 @@ struct HostOptions {
     int joy_start = 3;          // "-joy_start N": the joystick button that starts a one-player game
     std::string wav_path;       // "-wavwrite FILE": the emulated board's sound is recorded there,
                                 // from the moment the game starts (drivers/8080bw/board_sounds.h)
+    std::string rom_path;       // "-rompath DIRS": the ROM folders, separated by ';' (host/folders.h);
+                                // empty for the default path
+    std::string sample_path;    // "-samplepath DIRS": the samples' folders, likewise
 };
 
 extern HostOptions host_options;
@@ -26,6 +29,7 @@ enum class OptionValue {
     none,    // a flag: named or not
     number,  // a whole number from `low` to `high`, written without leading zeros
     file,    // the name of a file to write
+    folders, // folders separated by ';' (host/folders.h)
 };
 
 // One option, named without its dash. A flag, a number or a file's name goes straight into its
@@ -40,7 +44,7 @@ struct OptionWord {
     int low, high;
     const char *must;     // a number's rule: "the scale must be a whole number from 1 to 8"
     const char *example;  // a good value of a number, for the message: "3"
-    std::string HostOptions::*file = nullptr;
+    std::string HostOptions::*file = nullptr;  // where a file's name or the folders go
 };
 
 // Every option a settings file may set: all but "-keys" and "-noini".
