@@ -32,10 +32,11 @@ build() {  # build DIR [cmake options...]
 }
 
 # The Debian package, built the Debian way (dpkg-buildpackage, debhelper) from a copy of the
-# source in build-package/kavrel/, so that the package's files and the .deb stay out of the
-# source tree; the copy is always in the same place, so that ccache finds its earlier work.
+# source in build-package/kavrel/ (or $KAVREL_PACKAGE_DIR/kavrel/), so that the package's files and
+# the .deb stay out of the source tree; the copy is always in the same place, so that ccache finds
+# its earlier work.
 package() {
-    out=build-package
+    out=${KAVREL_PACKAGE_DIR:-build-package}
     rm -rf "$out/kavrel"
     mkdir -p "$out/kavrel"
     tar -cf - --exclude='./build*' --exclude=./play --exclude=./.git --exclude='./obj-*' \
@@ -45,7 +46,10 @@ package() {
     arch=$(dpkg-architecture -q DEB_HOST_ARCH)
     rm -f "$out"/kavrel_* "$out"/kavrel-dbgsym_*
     (cd "$out/kavrel" && dpkg-buildpackage -us -uc -b -j"$JOBS")
-    echo "$PWD/$out/kavrel_${version}_$arch.deb"
+    case $out in
+    /*) echo "$out/kavrel_${version}_$arch.deb" ;;
+    *) echo "$PWD/$out/kavrel_${version}_$arch.deb" ;;
+    esac
 }
 
 case "${1:-}" in

@@ -1,5 +1,13 @@
 #include "host/folders.h"
 
+#include <dirent.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "catalogue/files.h"
+
 #include "catalogue/roms.h"
 #include "host/options.h"
 
@@ -59,11 +67,42 @@ std::vector<std::string> default_folder_path(const char *working, const char *xd
     return folders;
 }
 
-void choose_folders(const char *xdg_data_home, const char *home)
+std::vector<std::string> unreadable_folders(const std::vector<std::string> &folders)
+{
+    std::vector<std::string> lines;
+    for (const std::string &folder : folders) {
+        DIR *d = opendir(folder.c_str());
+        if (d) {
+            closedir(d);
+            continue;
+        }
+        if (errno == ENOENT)
+            continue;
+        lines.push_back("Unable to read the folder '" + name_for_message(folder) + "': " + strerror(errno) + ".");
+    }
+    return lines;
+}
+
+namespace {
+
+void name_unreadable(std::vector<std::string> folders, const char *own)
+{
+    if (!folders.empty() && folders.front() == own)
+        folders.erase(folders.begin());
+    for (const std::string &line : unreadable_folders(folders))
+        printf("%s\r\n", line.c_str());
+}
+
+}  // namespace
+
+void choose_folders(const char *xdg_data_home, const char *home, bool samples_wanted)
 {
     rom_folders = host_options.rom_path.empty() ? default_folder_path("roms", xdg_data_home, home)
                                                 : folder_path(host_options.rom_path, home);
     sample_path = host_options.sample_path.empty()
                       ? default_folder_path("samples", xdg_data_home, home, KAVREL_INSTALLED_SAMPLES)
                       : folder_path(host_options.sample_path, home);
+    name_unreadable(rom_folders, host_options.rom_path.empty() ? "roms" : "");
+    if (samples_wanted)
+        name_unreadable(sample_path, host_options.sample_path.empty() ? "samples" : "");
 }

@@ -22,9 +22,17 @@ std::string user_data_folder(const char *xdg_data_home, const char *home);
 std::vector<std::string> default_folder_path(const char *working, const char *xdg_data_home, const char *home,
                                              const char *installed = nullptr);
 
+// One line for each folder of `folders` that is there but cannot be read (a folder without
+// read permission, a file where a folder should be), naming it and why: "Unable to read the
+// folder '/x/roms': Permission denied.". A folder that does not exist is passed over silently.
+std::vector<std::string> unreadable_folders(const std::vector<std::string> &folders);
+
 // The samples' folders the program searches (host/front_end.cpp gives them to the board).
 extern std::vector<std::string> sample_path;
 
 // Chooses both paths at start-up, from -rompath and -samplepath (host/options.h) or the
 // defaults: the ROM folders of the loader and of -list (catalogue/roms.h), and sample_path.
-void choose_folders(const char *xdg_data_home, const char *home);
+// Each folder that cannot be read is named once, on standard output, but for the working
+// directory's own "roms" and "samples" (whose unreadable files the loader and -list name as they
+// always have); the samples' folders only when `samples_wanted`.
+void choose_folders(const char *xdg_data_home, const char *home, bool samples_wanted);

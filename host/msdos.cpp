@@ -437,7 +437,8 @@ int kavrel_main(int argc, char **argv)
     argv = args.data();
     if (!read_host_options(argc, argv))
         return 99;
-    choose_folders(getenv("XDG_DATA_HOME"), getenv("HOME"));
+    choose_folders(getenv("XDG_DATA_HOME"), getenv("HOME"),
+                   FindOption("-sound", 0, 0, 0, argc, argv) || !host_options.wav_path.empty());
     // "-list" in the game name's place: the catalogue and what roms/ holds for it, no window.
     if (strcmp(argv[1], "-list") == 0) {
         list_games(host_options.board);

@@ -130,6 +130,30 @@ TEST(FolderSearch, AnUnreadableFolderIsPassedForALaterOne)
     EXPECT_EQ(*seen, "g in b,unreadable");
 }
 
+// A folder that is there but cannot be read is named; one that is not there is not.
+TEST(FolderSearch, AFolderThatCannotBeReadIsNamedOneThatIsNotThereIsNot)
+{
+    TempDir dir;
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    dir.write("file", "not a folder");
+    dir.write("locked/x", "x");
+    dir.write("open/x", "x");
+    const std::string locked = dir.path() + "/locked";
+    ASSERT_EQ(chmod(locked.c_str(), 0000), 0);
+    const std::optional<std::string> seen = as_unprivileged_user([&] {
+        std::string all;
+        for (const std::string &line :
+             unreadable_folders({dir.path() + "/gone", locked, dir.path() + "/open", dir.path() + "/file"}))
+            all += line + "\n";
+        return all;
+    });
+    chmod(locked.c_str(), 0755);
+    if (!seen)
+        GTEST_SKIP() << "root could not look as the user nobody";
+    EXPECT_EQ(*seen, "Unable to read the folder '" + locked + "': Permission denied.\n" +
+                         "Unable to read the folder '" + dir.path() + "/file': Not a directory.\n");
+}
+
 TEST(FolderOptions, RompathAndSamplepathTakeFolders)
 {
     for (const char *name : {"rompath", "samplepath"}) {
