@@ -4,10 +4,9 @@
 # error), installed with dpkg -i, and the installed program run from an empty folder with a
 # HOME of its own holding ROM images in ~/.local/share/kavrel/roms: kavrel -list finds them,
 # and our board test program runs as invaders under a private Xvfb until Escape ends it;
-# man -w finds the page. The package is purged afterwards, its configuration file with it. When a
-# kavrel package is installed
-# already (a developer's own), or without root, the package's extracted tree is checked instead
-# and the system is left alone.
+# man -w finds the page. The package is purged afterwards, its configuration file with it.
+# When a kavrel package is installed already (a developer's own), or without root, the
+# package's extracted tree is checked instead and the system is left alone.
 #
 #   tests/e2e/package_test.sh SOURCE_DIR BUILD_DIR BOARDTEST_BIN
 set -eu
