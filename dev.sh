@@ -2,11 +2,13 @@
 # Set-up, build, run and test on Debian 12.
 #   ./dev.sh run    install what is missing, build, and start kavrel pong (in play/)
 #   ./dev.sh test   install what is missing, build, and run every test
+#   ./dev.sh package  install what is missing and build the Debian package, kavrel_<version>_amd64.deb
+#                     (in build-package/); its path is the last line printed
 set -eu
 cd "$(dirname "$0")"
 JOBS=$(nproc 2>/dev/null || echo 2)
 
-PACKAGES="g++ make cmake pkg-config liballegro4-dev libx11-dev libxcb1-dev libxau-dev libzip-dev libgtest-dev xvfb xauth xdotool imagemagick x11-utils z80asm valgrind retroarch retroarch-dev dbus"
+PACKAGES="g++ make cmake pkg-config liballegro4-dev libx11-dev libxcb1-dev libxau-dev libzip-dev libgtest-dev xvfb xauth xdotool imagemagick x11-utils z80asm valgrind retroarch retroarch-dev dbus debhelper dpkg-dev fakeroot lintian groff man-db ccache"
 
 install_missing() {
     missing=""
@@ -29,7 +31,32 @@ build() {  # build DIR [cmake options...]
     cmake --build "$dir" -j "$JOBS"
 }
 
+# The Debian package, built the Debian way (dpkg-buildpackage, debhelper) from a copy of the
+# source in build-package/kavrel/ (or $KAVREL_PACKAGE_DIR/kavrel/), so that the package's files and
+# the .deb stay out of the source tree; the copy is always in the same place, so that ccache finds
+# its earlier work.
+package() {
+    out=${KAVREL_PACKAGE_DIR:-build-package}
+    rm -rf "$out/kavrel"
+    mkdir -p "$out/kavrel"
+    tar -cf - --exclude='./build*' --exclude=./play --exclude=./.git --exclude='./obj-*' \
+        --exclude=./debian/kavrel --exclude=./debian/.debhelper --exclude=./debian/tmp . |
+        tar -xf - -C "$out/kavrel"
+    version=$(dpkg-parsechangelog -l debian/changelog -S Version)
+    arch=$(dpkg-architecture -q DEB_HOST_ARCH)
+    rm -f "$out"/kavrel_* "$out"/kavrel-dbgsym_*
+    (cd "$out/kavrel" && dpkg-buildpackage -us -uc -b -j"$JOBS")
+    case $out in
+    /*) echo "$out/kavrel_${version}_$arch.deb" ;;
+    *) echo "$PWD/$out/kavrel_${version}_$arch.deb" ;;
+    esac
+}
+
 case "${1:-}" in
+package)
+    install_missing
+    package
+    ;;
 run)
     install_missing
     build build -DCMAKE_BUILD_TYPE=Release
@@ -53,7 +80,7 @@ test)
     echo "All tests passed."
     ;;
 *)
-    echo "usage: ./dev.sh run | ./dev.sh test" >&2
+    echo "usage: ./dev.sh run | ./dev.sh test | ./dev.sh package" >&2
     exit 2
     ;;
 esac

@@ -381,7 +381,9 @@ struct KeptFiles::Archive {
     }
 };
 
-KeptFiles::KeptFiles(const char *root, bool (*give_up)()) : root_(root), give_up_(give_up) {}
+KeptFiles::KeptFiles(const char *root, bool (*give_up)()) : roots_{root}, give_up_(give_up) {}
+
+KeptFiles::KeptFiles(std::vector<std::string> roots, bool (*give_up)()) : roots_(std::move(roots)), give_up_(give_up) {}
 
 KeptFiles::~KeptFiles() = default;
 
@@ -397,6 +399,24 @@ KeptFiles::Archive &KeptFiles::archive(const std::string &path)
 }
 
 FileContents KeptFiles::find(const std::string &path, size_t limit, Reading how)
+{
+    // The first root that has the file gives it. A broken archive stops the search, as it
+    // stops a search of one root; a file that one root hides (an unreadable folder or file)
+    // may still come from a later root.
+    bool unreadable = false;
+    for (const std::string &root : roots_) {
+        FileContents c = find_in(root, path, limit, how);
+        if (c.status == FileStatus::unreadable) {
+            unreadable = true;
+            continue;
+        }
+        if (c.status != FileStatus::missing)
+            return c;
+    }
+    return with_status(unreadable ? FileStatus::unreadable : FileStatus::missing);
+}
+
+FileContents KeptFiles::find_in(const std::string &root_, const std::string &path, size_t limit, Reading how)
 {
     const size_t slash = path.rfind('/');
     const bool in_folder = slash != std::string::npos;

@@ -60,6 +60,9 @@ public:
     // `give_up`, when given, is asked at every read from an archive; once it says yes, the
     // reading stops and the file is `abandoned`, as is every later one from that archive.
     explicit KeptFiles(const char *root, bool (*give_up)() = nullptr);
+    // Several roots, searched in order: each file comes from the first root that has it, as
+    // it would from that root alone. A root that does not exist has nothing.
+    explicit KeptFiles(std::vector<std::string> roots, bool (*give_up)() = nullptr);
     ~KeptFiles();
     KeptFiles(const KeptFiles &) = delete;
     KeptFiles &operator=(const KeptFiles &) = delete;
@@ -82,9 +85,10 @@ public:
 private:
     enum class Reading { head, whole, probe };
     FileContents find(const std::string &path, size_t limit, Reading how);
+    FileContents find_in(const std::string &root, const std::string &path, size_t limit, Reading how);
     Archive &archive(const std::string &path);
 
-    std::string root_;
+    std::vector<std::string> roots_;
     bool (*give_up_)();
     std::map<std::string, std::unique_ptr<Archive>> archives_;
 };

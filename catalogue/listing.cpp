@@ -48,7 +48,7 @@ std::string listing_line(const GameEntry &game, KeptFiles &roms, bool board)
 
 void list_games(bool board)
 {
-    KeptFiles roms("roms");
+    KeptFiles roms(rom_folders);
     for (int i = 0; i < gameCount; i++)
         printf("%-10s %s\r\n", gameList[i].name, listing_line(gameList[i], roms, board).c_str());
     fflush(stdout);

@@ -8,14 +8,14 @@
 #include "catalogue/files.h"
 #include "machine/front_end.h"
 
-std::string rom_folder = "roms";
+std::vector<std::string> rom_folders = {"roms"};
 void (*report_rom_failure)(const std::string &line) = [](const std::string &line) { fputs(line.c_str(), stdout); };
 
 int loadRoms(const RomEntry *list)
 {
     // Each archive is opened once for the whole list. A request to end the program stops the
     // loading between two files, and inside an archive at its next read.
-    KeptFiles roms(rom_folder.c_str(), front_end.ending_requested);
+    KeptFiles roms(rom_folders, front_end.ending_requested);
     const int count = list[0].count;
     for (int i = 0; i < count; i++) {
         if (front_end.ending_requested())

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct RomEntry {
     const char *filename;  // relative to roms/, "game/file"
@@ -17,10 +18,10 @@ struct RomEntry {
 // the program is asked to end meanwhile (machine/front_end.h).
 int loadRoms(const RomEntry *list);
 
-// The folder loadRoms looks in ("roms" of the working directory unless a front end chooses
-// another), and what it does with the line saying why a file failed (prints it unless a front
+// The folders loadRoms looks in, in order ("roms" of the working directory unless a front end
+// chooses others), and what it does with the line saying why a file failed (prints it unless a front
 // end takes it).
-extern std::string rom_folder;
+extern std::vector<std::string> rom_folders;
 extern void (*report_rom_failure)(const std::string &line);
 
 extern const RomEntry aceRom[], pongRom[], pongdblsRom[], hockeytvRom[], seawolfRom[],

@@ -3,6 +3,8 @@
 
 #include <allegro.h>
 
+#include "host/folders.h"
+
 #include "host/canvas.h"
 #include "host/clock.h"
 #include "host/ending.h"
@@ -93,7 +95,7 @@ FrontEnd front_end = {
     .real_speed = [] { return host_options.realspeed; },
     .sound_file = [] { return host_options.wav_path.c_str(); },
     .sound_recorded = [] { return !host_options.wav_path.empty(); },
-    .sample_folder = [] { return "samples"; },
+    .sample_folders = [] { return sample_path; },
     .start_ticks = machine_init,
     .poll_system_keys = sys_interrupt,
     .ending_requested = ending_requested,

@@ -24,6 +24,7 @@
 #include "host/clock.h"
 #include "host/display.h"
 #include "host/ending.h"
+#include "host/folders.h"
 #include "host/framelog.h"
 #include "host/input_pump.h"
 #include "host/joystick.h"
@@ -437,7 +438,8 @@ int kavrel_main(int argc, char **argv)
     }
     // From here on the command line is the one the settings files complete.
     std::vector<std::string> words;
-    if (!read_settings(argc, argv, getenv("XDG_CONFIG_HOME"), getenv("HOME"), words))
+    if (!read_settings(argc, argv, getenv("XDG_CONFIG_HOME"), getenv("HOME"), words,
+                       system_settings_paths(getenv("XDG_CONFIG_DIRS"))))
         return 99;
     std::vector<char *> args;
     for (std::string &w : words)
@@ -447,6 +449,8 @@ int kavrel_main(int argc, char **argv)
     argv = args.data();
     if (!read_host_options(argc, argv))
         return 99;
+    choose_folders(getenv("XDG_DATA_HOME"), getenv("HOME"),
+                   FindOption("-sound", 0, 0, 0, argc, argv) || !host_options.wav_path.empty());
     // "-list" in the game name's place: the catalogue and what roms/ holds for it, no window.
     if (strcmp(argv[1], "-list") == 0) {
         list_games(host_options.board);

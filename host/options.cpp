@@ -21,6 +21,8 @@ const OptionWord words[] = {
      "the scale must be a whole number from 1 to 8", "3"},
     {"framelog", OptionValue::file, nullptr, nullptr, 0, 0, nullptr, nullptr, &HostOptions::frame_log},
     {"wavwrite", OptionValue::file, nullptr, nullptr, 0, 0, nullptr, nullptr, &HostOptions::wav_path},
+    {"rompath", OptionValue::folders, nullptr, nullptr, 0, 0, nullptr, nullptr, &HostOptions::rom_path},
+    {"samplepath", OptionValue::folders, nullptr, nullptr, 0, 0, nullptr, nullptr, &HostOptions::sample_path},
     // Allegro numbers at most 32 buttons on a joystick.
     {"joy_coin", OptionValue::number, nullptr, &HostOptions::joy_coin, 1, 32,
      "the joystick's coin button must be a whole number from 1 to 32", "2"},
@@ -29,7 +31,14 @@ const OptionWord words[] = {
     {"dip", OptionValue::dips, nullptr, nullptr, 0, 0, nullptr, nullptr},
 };
 
+const char *const commands[] = {"-keys", "-dips", "-noini", "-list", "-h", "--help"};
+
 }  // namespace
+
+std::span<const char *const> command_words()
+{
+    return commands;
+}
 
 std::span<const OptionWord> option_words()
 {
@@ -104,6 +113,12 @@ std::string value_problem(const OptionWord &o, const char *value, const char *da
             return named + " needs the name of a file to write";
         if (value[0] == '-')
             return named + " needs the name of a file to write, not the option '" + name_for_message(value) + "'";
+        return "";
+    case OptionValue::folders:
+        if (!value || !*value)
+            return named + " needs folders separated by ;";
+        if (value[0] == '-')
+            return named + " needs folders separated by ;, not the option '" + name_for_message(value) + "'";
         return "";
     }
     return "";

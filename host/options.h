@@ -22,6 +22,9 @@ struct HostOptions {
                                 // from the moment the game starts (drivers/8080bw/board_sounds.h)
     std::vector<DipChoice> dips;  // "-dip NAME=VALUE[,...]": the game's operator settings
                                   // (drivers/8080bw/dips.h); empty without
+    std::string rom_path;       // "-rompath DIRS": the ROM folders, separated by ';' (host/folders.h);
+                                // empty for the default path
+    std::string sample_path;    // "-samplepath DIRS": the samples' folders, likewise
 };
 
 extern HostOptions host_options;
@@ -32,6 +35,7 @@ enum class OptionValue {
     number,  // a whole number from `low` to `high`, written without leading zeros
     file,    // the name of a file to write
     dips,    // operator settings, NAME=VALUE[,NAME=VALUE...]: may be given again, for other settings
+    folders, // folders separated by ';' (host/folders.h)
 };
 
 // One option, named without its dash. A flag, a number or a file's name goes straight into its
@@ -46,11 +50,16 @@ struct OptionWord {
     int low, high;
     const char *must;     // a number's rule: "the scale must be a whole number from 1 to 8"
     const char *example;  // a good value of a number, for the message: "3"
-    std::string HostOptions::*file = nullptr;
+    std::string HostOptions::*file = nullptr;  // where a file's name or the folders go
 };
 
 // Every option a settings file may set: all but "-keys" and "-noini".
 std::span<const OptionWord> option_words();
+
+// The words the start-up reads itself, beside those of option_words(): "-keys" and "-noini",
+// which no settings file may set, and what may stand in the game name's place ("-list", "-h",
+// "--help"). Every word a user may type, with option_words(), for the manual page's test.
+std::span<const char *const> command_words();
 
 // The option as the command line has it: "-scale".
 std::string dashed(const OptionWord &o);

@@ -32,6 +32,24 @@ std::string user_settings_path(const char *xdg_config_home, const char *home)
     return "";
 }
 
+std::vector<std::string> system_settings_paths(const char *xdg_config_dirs)
+{
+    std::string_view dirs = xdg_config_dirs && *xdg_config_dirs ? xdg_config_dirs : "/etc/xdg";
+    std::vector<std::string> paths;
+    while (true) {
+        const size_t end = dirs.find(':');
+        std::string dir(dirs.substr(0, end));
+        while (dir.size() > 1 && dir.back() == '/')
+            dir.pop_back();
+        if (!dir.empty() && dir[0] == '/')  // a relative folder is ignored, as the XDG rules say
+            paths.push_back((dir == "/" ? "" : dir) + "/kavrel/kavrel.ini");
+        if (end == std::string_view::npos)
+            break;
+        dirs.remove_prefix(end + 1);
+    }
+    return paths;
+}
+
 std::string load_settings_file(const std::string &path, bool &found, std::string &text)
 {
     found = false;
@@ -223,8 +241,11 @@ std::string parse_settings(std::string_view text, const std::string &name, std::
             std::string dips;
             if (own != sections.end())
                 for (const auto &[key, given] : own->second)
-                    if (key.starts_with("dip "))
-                        dips += (dips.empty() ? "" : ",") + key.substr(4) + "=" + given.value;
+                    if (key.starts_with("dip ")) {
+                        if (!dips.empty())
+                            dips += ',';
+                        dips.append(key, 4).append(1, '=').append(given.value);
+                    }
             if (!dips.empty())
                 settings.push_back({o.name, dips});
             continue;
@@ -319,7 +340,7 @@ std::vector<std::string> with_settings(int argc, char **argv, const std::vector<
 }
 
 bool read_settings(int argc, char **argv, const char *xdg_config_home, const char *home,
-                   std::vector<std::string> &words)
+                   std::vector<std::string> &words, const std::vector<std::string> &system_files)
 {
     if (FindOption("-noini", 0, 0, 0, argc, argv)) {
         words.assign(argv, argv + argc);
@@ -330,6 +351,7 @@ bool read_settings(int argc, char **argv, const char *xdg_config_home, const cha
     const std::string user = user_settings_path(xdg_config_home, home);
     if (!user.empty())
         paths.push_back(user);
+    paths.insert(paths.end(), system_files.begin(), system_files.end());
 
     std::vector<std::vector<Setting>> files;
     for (const std::string &path : paths) {

@@ -37,6 +37,11 @@ inline constexpr long kLargestSettingsFile = 1024 * 1024;
 // neither gives a place.
 std::string user_settings_path(const char *xdg_config_home, const char *home);
 
+// The system-wide settings files, read after the user's: kavrel/kavrel.ini in each absolute
+// folder of xdg_config_dirs (separated by ':', the most important first), or in /etc/xdg when
+// that is unset or empty.
+std::vector<std::string> system_settings_paths(const char *xdg_config_dirs);
+
 // Reads the settings file at `path` into `text`. A file that does not exist is no problem:
 // `found` is then false. Returns one line naming the file and saying what is wrong, or "" when it
 // could be read: a directory, a FIFO or a device by that name is wrong (and never waited for),
@@ -57,5 +62,6 @@ std::vector<std::string> with_settings(int argc, char **argv, const std::vector<
 
 // All of it, at start-up: the effective command line in `words` (argv itself with "-noini").
 // False after printing one line when a file cannot be used; the program then ends with status 99.
+// The system-wide files (system_settings_paths) come after the user's.
 bool read_settings(int argc, char **argv, const char *xdg_config_home, const char *home,
-                   std::vector<std::string> &words);
+                   std::vector<std::string> &words, const std::vector<std::string> &system_files = {});

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -93,8 +94,9 @@ struct FrontEnd {
     // Whether the board's sound is recorded (a sound file, or the frames of the frame-step
     // library), so that its samples are loaded to be mixed into it.
     bool (*sound_recorded)();
-    // The folder the common board's samples are found in ("samples" in the standalone program).
-    const char *(*sample_folder)();
+    // The folders the common board's samples are found in, searched in order (the standalone
+    // program's sample path: "samples" of the working directory first).
+    std::vector<std::string> (*sample_folders)();
 
     // ---- The run
     // Starts the tick that calls `tick` every 8 ms on the host's timer; non-zero on failure.

@@ -189,7 +189,7 @@ FrontEnd frame_step_front_end()
     f.real_speed = [] { return true; };
     f.sound_file = [] { return ""; };
     f.sound_recorded = [] { return options_now.sound && !options_now.sample_folder.empty(); };
-    f.sample_folder = [] { return options_now.sample_folder.c_str(); };
+    f.sample_folders = [] { return std::vector<std::string>{options_now.sample_folder}; };
     f.start_ticks = [](void (*)()) { return 0; };
     f.poll_system_keys = [] {};
     f.ending_requested = [] { return false; };
@@ -323,14 +323,14 @@ Failure machine_load(std::string_view game, const std::string &rom_folder, Machi
     canvas = picture_bitmap;
 
     std::string why;
-    const std::string program_folder = ::rom_folder;
+    const std::vector<std::string> program_folders = ::rom_folders;
     auto *const program_report = report_rom_failure;
     static std::string *lines;
     lines = &why;
-    ::rom_folder = rom_folder;
+    ::rom_folders = {rom_folder};
     report_rom_failure = [](const std::string &line) { *lines += line; };
     const int result = driver->init(gameList[row].roms);
-    ::rom_folder = program_folder;
+    ::rom_folders = program_folders;
     report_rom_failure = program_report;
     if (result != 0) {
         give_back();

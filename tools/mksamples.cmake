@@ -13,3 +13,5 @@ add_custom_command(
   DEPENDS mksamples
   COMMENT "Synthesising sound samples")
 add_custom_target(samples ALL DEPENDS ${_build_wavs})
+# Installed with the program: share/games/kavrel/samples/invaders/.
+install(FILES ${_build_wavs} DESTINATION ${KAVREL_DATA_DIR}/samples/invaders)

@@ -724,7 +724,7 @@ SAMPLE *load_board_sample(KeptFiles &samples, const char *file)
 
 void load_samples()
 {
-    KeptFiles samples(front_end.sample_folder(), front_end.ending_requested);
+    KeptFiles samples(front_end.sample_folders(), front_end.ending_requested);
     saucer = load_board_sample(samples, "0.wav");
     shot = load_board_sample(samples, "1.wav");
     basehit = load_board_sample(samples, "2.wav");

@@ -262,6 +262,10 @@ Kavrel::Kavrel(const WorkDir &dir, const std::vector<std::string> &args, const X
             unsetenv("DISPLAY");
         setenv("HOME", home.c_str(), 1);
         setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+        // Nor do the system's settings (an installed Kavrel's /etc/xdg/kavrel/kavrel.ini) or
+        // the user's data folder change a test.
+        setenv("XDG_CONFIG_DIRS", (home + "/no-system-settings").c_str(), 1);
+        unsetenv("XDG_DATA_HOME");
         std::vector<char *> argv;
         std::string bin = KAVREL_BIN;
         argv.push_back(bin.data());
