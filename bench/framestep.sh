@@ -2,7 +2,7 @@
 # Frame-step benchmark: 10,000 frames (or FRAMES) of our board test program through the
 # frame-step library without a window (build/framestep), beside the standalone program at
 # -realspeed, whose pacing sleeps between frames: its processor time over SECONDS seconds in
-# a private Xvfb, divided by the frames it ran then (its frame log), is its cost of a frame.
+# a private Xvfb, divided by the frames it ran then (59.54 a second), is its cost of a frame.
 # Prints both, with the machine's load average.
 #
 #   bench/framestep.sh [FRAMES] [SECONDS]    (defaults 10000 and 10; needs a Release build in build/)
@@ -39,17 +39,21 @@ build/framestep "$WORK/run/roms" "$FRAMES"
 start_xvfb
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 cd "$WORK/run"
-"$OLDPWD/build/kavrel" invaders -noini -realspeed -wavwrite sound.wav -framelog frames.log >/dev/null 2>&1 &
+"$OLDPWD/build/kavrel" invaders -noini -realspeed -wavwrite sound.wav >/dev/null 2>&1 &
 KAVREL_PID=$!
 cd "$OLDPWD"
 win=$(find_window "$KAVREL_PID" 100)
 [ -n "$win" ] || { echo "framestep: no window for the standalone program" >&2; exit 1; }
 sleep 1
-frames_before=$(wc -l <"$WORK/run/frames.log")
+# At -realspeed the program runs 1,996,800 / 33,536 frames a second (bench/realspeed.sh counts
+# them).
+t0=$(date +%s.%N)
 before=$(cpu_ticks "$KAVREL_PID")
 sleep "$SECONDS_TO_RUN"
 after=$(cpu_ticks "$KAVREL_PID")
-frames_after=$(wc -l <"$WORK/run/frames.log")
+t1=$(date +%s.%N)
+frames_before=0
+frames_after=$(echo "$t0 $t1" | awk '{ printf "%d", ($2 - $1) * 1996800 / 33536 }')
 xdotool windowfocus "$win" keydown Escape sleep 0.3 keyup Escape 2>/dev/null || true
 wait "$KAVREL_PID" || true
 KAVREL_PID=""
