@@ -158,61 +158,7 @@ nocoin:
         call sound
         jp main
 
-; HL = video address of column A, byte row C. Changes A.
-vaddr:  ld l,a
-        ld h,0
-        add hl,hl
-        add hl,hl
-        add hl,hl
-        add hl,hl
-        add hl,hl
-        ld a,l
-        or c
-        ld l,a
-        ld a,h
-        add a,0x24
-        ld h,a
-        ret
-
-; HL = HL + 32 (the same byte row, next column). Keeps A.
-nextcol:
-        push af
-        ld a,l
-        add a,32
-        ld l,a
-        ld a,h
-        adc a,0
-        ld h,a
-        pop af
-        ret
-
-; Shows A as eight blocks in byte row C, bit 0 leftmost from column 64.
-showbits:
-        push de
-        push hl
-        ld e,a
-        ld d,64
-sb_bit: ld a,e
-        rrca
-        ld e,a
-        ld b,0
-        jp nc,sb_put
-        ld b,0xFF
-sb_put: ld a,d
-        call vaddr
-        ld a,6
-sb_col: ld (hl),b
-        call nextcol
-        dec a
-        jp nz,sb_col
-        ld a,d
-        add a,8
-        ld d,a
-        cp 128
-        jp nz,sb_bit
-        pop hl
-        pop de
-        ret
+include "screen.inc"
 
 ; The fixed pattern.
 pattern:
