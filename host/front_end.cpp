@@ -11,6 +11,7 @@
 #include "host/framelog.h"
 #include "host/input_pump.h"
 #include "host/joystick.h"
+#include "host/key_map.h"
 #include "host/mouse.h"
 #include "host/msdos.h"
 #include "host/options.h"
@@ -70,9 +71,10 @@ FrontEnd front_end = {
     .set_joystick_keys = set_joystick_keys,
     .joysticks_in_use = joysticks_in_use,
     .add_joystick_keys = add_joystick_keys,
-    .key_table = []() -> const volatile char * { return key; },
+    // Keys moved to other keys are read through their map (host/key_map.h).
+    .key_table = []() -> const volatile char * { return key_map_in_use() ? mapped_key_table(key) : key; },
     .key_typed = [] { return keypressed() != 0; },
-    .take_typed_key = [] { return readkey(); },
+    .take_typed_key = [] { return key_map_in_use() ? mapped_typed_key(readkey()) : readkey(); },
     .set_colour = pal,
     // A finished frame goes to the window, and at real speed the window's input is read then.
     .present = [] {

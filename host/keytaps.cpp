@@ -5,6 +5,8 @@
 #include <atomic>
 #include <limits>
 
+#include "host/key_map.h"
+
 namespace {
 
 constexpr int64_t kNever = std::numeric_limits<int64_t>::min();
@@ -32,12 +34,14 @@ bool valid(int keycode)
     return keycode > 0 && keycode < KEY_MAX;
 }
 
+// A keyboard key's press or release counts for the key code it stands for (host/key_map.h).
 void on_key_event(int scancode)
 {
+    const int code = code_of_key(scancode & 0x7F);
     if (scancode & 0x80)
-        tap_released(scancode & 0x7F);
+        tap_released(code);
     else
-        tap_pressed(scancode);
+        tap_pressed(code);
 }
 
 }  // namespace

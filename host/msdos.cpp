@@ -28,6 +28,7 @@
 #include "host/framelog.h"
 #include "host/input_pump.h"
 #include "host/joystick.h"
+#include "host/key_map.h"
 #include "host/keytaps.h"
 #include "host/memory_packfile.h"
 #include "host/options.h"
@@ -152,7 +153,12 @@ int resuming_keys_held = 0;  // how many of them
 
 int held_now(int keycode)
 {
-    // A joystick may stand in for the key (host/joystick.h).
+    // A joystick may stand in for the key (host/joystick.h); keys moved to other keys are read
+    // through their map (host/key_map.h).
+    if (key_map_in_use()) {
+        const int held = mapped_key_held(keycode, key);
+        return held ? held : joystick_holds(keycode);
+    }
     return key[keycode] ? key[keycode] : joystick_holds(keycode);
 }
 
@@ -418,6 +424,14 @@ void check_roms(int argc, char **argv)
 
 namespace {
 
+// A line as a sentence: its first letter in upper case.
+std::string capitalised_line(std::string line)
+{
+    if (!line.empty() && line[0] >= 'a' && line[0] <= 'z')
+        line[0] = static_cast<char>(line[0] - 'a' + 'A');
+    return line;
+}
+
 // "-h" or "--help" in the game name's place.
 bool asks_for_help(const char *first)
 {
@@ -464,6 +478,26 @@ int kavrel_main(int argc, char **argv)
         }
         fputs(dip_listing(argv[1], host_options.dips, host_options.board && board_of(argv[1])).c_str(), stdout);
         return 0;
+    }
+    // Keys moved to other keys: "-showkeys" lists the keys in force, and a key given to two of
+    // the game's actions ends the start before any window.
+    // A game the catalogue does not have is left to the lookup, as without them.
+    const bool show_keys = FindOption("-showkeys", 0, 0, 0, argc, argv) != 0;
+    if (show_keys && find_game(argv[1]) < 0) {
+        printf("Game not supported\r\n");
+        return 99;
+    }
+    if (find_game(argv[1]) >= 0 && (show_keys || !host_options.keys.empty())) {
+        std::vector<Action> actions;
+        if (const std::string problem = keys_in_force(argv[1], host_options.board, actions); !problem.empty()) {
+            printf("%s.\r\n", capitalised_line(problem).c_str());
+            return 99;
+        }
+        if (show_keys) {
+            fputs(key_listing(actions).c_str(), stdout);
+            return 0;
+        }
+        use_key_map(actions);
     }
     if (!option_files_free())
         return 99;

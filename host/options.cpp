@@ -1,10 +1,12 @@
 #include "host/options.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
 #include "catalogue/driver.h"
 #include "catalogue/files.h"
+#include "catalogue/game_keys.h"
 #include "drivers/8080bw/boards.h"
 #include "host/msdos.h"
 #include "host/wavfile.h"
@@ -29,9 +31,11 @@ const OptionWord words[] = {
     {"joy_start", OptionValue::number, nullptr, &HostOptions::joy_start, 1, 32,
      "the joystick's start button must be a whole number from 1 to 32", "3"},
     {"dip", OptionValue::dips, nullptr, nullptr, 0, 0, nullptr, nullptr},
+    // Keys moved to other keys.
+    {"key", OptionValue::keys, nullptr, nullptr, 0, 0, nullptr, nullptr},
 };
 
-const char *const commands[] = {"-keys", "-dips", "-noini", "-list", "-h", "--help"};
+const char *const commands[] = {"-keys", "-dips", "-noini", "-list", "-h", "--help", "-showkeys"};
 
 }  // namespace
 
@@ -120,6 +124,15 @@ std::string value_problem(const OptionWord &o, const char *value, const char *da
         if (value[0] == '-')
             return named + " needs folders separated by ;, not the option '" + name_for_message(value) + "'";
         return "";
+    case OptionValue::keys: {
+        if (!value || !*value)
+            return named + " needs an action and its keys, as in " + named + " fire=lcontrol";
+        if (value[0] == '-')
+            return named + " needs an action and its keys, not the option '" + name_for_message(value) + "'";
+        KeyBinding binding;
+        const std::string problem = read_key_binding(value, binding);
+        return problem;
+    }
     }
     return "";
 }
@@ -155,7 +168,47 @@ bool read_dip_words(int argc, char **argv)
     return true;
 }
 
+// "lcontrol,space" of "fire=lcontrol,space".
+std::string keys_text(const KeyBinding &binding)
+{
+    const std::string text = binding_text(binding);
+    return text.substr(text.find('=') + 1);
+}
+
+// Every "-key" word: one action each, or the same action again with the same keys.
+bool read_key_words(int argc, char **argv)
+{
+    for (int i = 1; i < argc; i++) {
+        if (strcmp(argv[i], "-key") != 0)
+            continue;
+        const char *value = i + 1 < argc ? argv[i + 1] : nullptr;
+        const std::string problem = capitalised(value_problem(*find_option_word("key"), value, "-"));
+        if (!problem.empty()) {
+            printf("%s.\r\n", problem.c_str());
+            return false;
+        }
+        KeyBinding binding;
+        read_key_binding(value, binding);
+        auto earlier = std::find_if(host_options.keys.begin(), host_options.keys.end(),
+                                    [&binding](const KeyBinding &b) { return b.action == binding.action; });
+        if (earlier == host_options.keys.end()) {
+            host_options.keys.push_back(binding);
+        } else if (*earlier != binding) {
+            printf("-key %s is given twice with different keys: %s and %s.\r\n", binding.action.c_str(),
+                   keys_text(*earlier).c_str(), keys_text(binding).c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
+
+std::string keys_in_force(const char *game, bool own_board, std::vector<Action> &actions)
+{
+    actions = game_actions(keys_read_by(game, own_board && board_of(game)));
+    return bind_keys(game, actions, host_options.keys);
+}
 
 bool read_host_options(int argc, char **argv)
 {
@@ -171,6 +224,11 @@ bool read_host_options(int argc, char **argv)
         const std::string word = dashed(o);
         if (o.value == OptionValue::dips) {
             if (!read_dip_words(argc, argv))
+                return false;
+            continue;
+        }
+        if (o.value == OptionValue::keys) {
+            if (!read_key_words(argc, argv))
                 return false;
             continue;
         }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "drivers/8080bw/dips.h"
+#include "host/key_map.h"
 
 struct HostOptions {
     bool realspeed = false;     // "-realspeed": emulated boards run at the arcade machine's pace
@@ -25,6 +26,9 @@ struct HostOptions {
     std::string rom_path;       // "-rompath DIRS": the ROM folders, separated by ';' (host/folders.h);
                                 // empty for the default path
     std::string sample_path;    // "-samplepath DIRS": the samples' folders, likewise
+    // ---- Keys moved to other keys
+    std::vector<KeyBinding> keys;  // "-key ACTION=KEY[,KEY...]", one per action (host/key_map.h);
+                                   // empty without
 };
 
 extern HostOptions host_options;
@@ -36,6 +40,7 @@ enum class OptionValue {
     file,    // the name of a file to write
     dips,    // operator settings, NAME=VALUE[,NAME=VALUE...]: may be given again, for other settings
     folders, // folders separated by ';' (host/folders.h)
+    keys,    // an action and its keys, ACTION=KEY[,KEY...]: may be given again, for other actions
 };
 
 // One option, named without its dash. A flag, a number or a file's name goes straight into its
@@ -78,6 +83,11 @@ std::string value_problem(const OptionWord &o, const char *value, const char *da
 // value. False, after printing one line saying why, when one of them cannot be used; the
 // program then ends with status 99.
 bool read_host_options(int argc, char **argv);
+
+// The keys in force for `game` (on its own board with `own_board`) after the "-key" words: its
+// actions (host/key_map.h) in `actions`. Returns "" or one line (without its end) when a key is
+// given to two of the game's actions.
+std::string keys_in_force(const char *game, bool own_board, std::vector<Action> &actions);
 
 // Whether the files the options name may be written, as far as can be told before a window
 // opens and without writing any: a sound file that another Kavrel is recording to is refused.

@@ -13,6 +13,7 @@
 #include "catalogue/driver.h"
 #include "catalogue/files.h"
 #include "drivers/8080bw/dips.h"
+#include "host/key_map.h"
 #include "host/msdos.h"
 #include "host/options.h"
 
@@ -165,6 +166,40 @@ std::string read_dip_line(const std::string &value, int number, std::string_view
     return "";
 }
 
+// ---- Keys moved to other keys
+
+// The key under which a part keeps an action's keys: "key fire".
+std::string key_key(const std::string &action)
+{
+    return "key " + action;
+}
+
+// A "key" line: its action's keys, in place of those an earlier line of the part gave it.
+std::string read_key_line(const std::string &value, int number, Part &part)
+{
+    KeyBinding binding;
+    std::string problem = read_key_binding(value, binding);
+    if (problem.empty())
+        part[key_key(binding.action)] = Given{binding_text(binding), number};
+    return problem;
+}
+
+// The game's section's "key" lines, and those above every section for the actions the section
+// does not name: one setting per action, "fire=lcontrol".
+void add_key_settings(const Part &outside, const Part *own, std::vector<Setting> &settings)
+{
+    std::map<std::string, std::string> keys;
+    for (const Part *part : {own, &outside})
+        if (part)
+            for (const auto &[name, given] : *part)
+                if (name.starts_with("key "))
+                    keys.try_emplace(name.substr(4), given.value);
+    for (const auto &[action, value] : keys)
+        settings.push_back({"key", value});  // the binding as read: "fire=lcontrol"
+}
+
+// ----
+
 // The problem of one option line, or "" when it is fine; what it sets goes into `part`, the
 // part of the section of `game` ("" before any section).
 std::string read_line(std::string_view line, int number, std::string_view game, Part &part)
@@ -187,6 +222,8 @@ std::string read_line(std::string_view line, int number, std::string_view game, 
         return problem;
     if (o->value == OptionValue::dips)
         return read_dip_line(value, number, game, part);
+    if (o->value == OptionValue::keys)
+        return read_key_line(value, number, part);
 
     const auto [earlier, first] = part.try_emplace(o->name, Given{value, number});
     if (!first && earlier->second.value != value)
@@ -250,6 +287,10 @@ std::string parse_settings(std::string_view text, const std::string &name, std::
                 settings.push_back({o.name, dips});
             continue;
         }
+        if (o.value == OptionValue::keys) {
+            add_key_settings(outside, own != sections.end() ? &own->second : nullptr, settings);
+            continue;
+        }
         const Given *given = nullptr;
         if (own != sections.end() && own->second.count(o.name))
             given = &own->second.at(o.name);
@@ -311,6 +352,35 @@ void add_file_dips(int argc, char **argv, const std::vector<std::vector<Setting>
     }
 }
 
+// Keys moved to other keys combine action by action: each action the command line does not
+// name takes its keys from the first file that names it, as one more "-key" word.
+void add_file_keys(int argc, char **argv, const std::vector<std::vector<Setting>> &files,
+                   std::vector<std::string> &words)
+{
+    std::vector<std::string> named;
+    auto action_of = [](std::string_view binding) { return std::string(binding.substr(0, binding.find('='))); };
+    for (int i = 1; i + 1 < argc; i++)
+        if (strcmp(argv[i], "-key") == 0) {
+            KeyBinding b;
+            read_key_binding(argv[i + 1], b);  // a p1_ name as its canonical one
+            named.push_back(b.action);
+        }
+    for (const std::vector<Setting> &file : files) {
+        std::vector<std::string> from_file;
+        for (const Setting &s : file) {
+            if (s.option != "key")
+                continue;
+            const std::string action = action_of(s.value);
+            if (std::find(named.begin(), named.end(), action) != named.end())
+                continue;
+            words.push_back("-key");
+            words.push_back(s.value);
+            from_file.push_back(action);
+        }
+        named.insert(named.end(), from_file.begin(), from_file.end());
+    }
+}
+
 }  // namespace
 
 std::vector<std::string> with_settings(int argc, char **argv, const std::vector<std::vector<Setting>> &files)
@@ -320,6 +390,10 @@ std::vector<std::string> with_settings(int argc, char **argv, const std::vector<
         const std::string word = dashed(o);
         if (o.value == OptionValue::dips) {
             add_file_dips(argc, argv, files, words);
+            continue;
+        }
+        if (o.value == OptionValue::keys) {
+            add_file_keys(argc, argv, files, words);
             continue;
         }
         if (FindOption(word.c_str(), 0, 0, 0, argc, argv))

@@ -361,6 +361,12 @@ uint8_t doin_invaders(uint8_t port)
     }
 }
 
+std::span<const int> common_board_keys()
+{
+    static constexpr int keys[] = {kKeyLeft, kKeyRight, kKeySpace, kKey3, kKey1, kKey2, kKeyT, kKeyG};
+    return keys;
+}
+
 void doout_invaders(uint8_t port, uint8_t value)
 {
     switch (port) {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "cpu/z80/z80.h"
 
@@ -46,6 +47,9 @@ void wrmem_invaders(uint16_t address, uint8_t value);
 void wrmem_lupin3(uint16_t address, uint8_t value);
 
 uint8_t doin_invaders(uint8_t port);
+// The keys doin_invaders reads (key codes, machine/keys.h): the start buttons 1 and 2, the
+// coin 3, Left, Right, Space, T (the tilt) and G (port 4's extra bit).
+std::span<const int> common_board_keys();
 void doout_invaders(uint8_t port, uint8_t value);
 
 // "-board": the bound game runs on the board it was made for (boards.h) instead of the common

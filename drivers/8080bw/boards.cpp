@@ -4,6 +4,7 @@
 #include "drivers/8080bw/boards.h"
 
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -1124,4 +1125,22 @@ uint8_t port_at_rest(const BoardKind &kind, uint8_t port)
         if (p.port == port)
             value = p.value;
     return value;
+}
+
+std::vector<int> board_keys(const BoardKind &kind)
+{
+    std::vector<int> keys;
+    auto add = [&keys](int key) {
+        if (key && std::find(keys.begin(), keys.end(), key) == keys.end())
+            keys.push_back(key);
+    };
+    if (kind.common_ports)
+        return keys;
+    for (const Switch &s : kind.switches)
+        add(s.key);
+    for (const Position &p : kind.positions) {
+        add(p.less);
+        add(p.more);
+    }
+    return keys;
 }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "drivers/8080bw/board_sounds.h"
 #include "drivers/8080bw/controls.h"
@@ -123,6 +124,11 @@ extern const std::span<const GameBoard> gameBoards;
 
 // The board `game` was made for, or nullptr for a game of the common board.
 const BoardKind *board_of(const char *game);
+
+// The keys the board's controls read (key codes, machine/keys.h): its switches' and its
+// positions' keys, each once, in the order the tables give them. A board with the common
+// board's ports has none of its own (common_board_keys in 8080bw.h).
+std::vector<int> board_keys(const BoardKind &kind);
 
 // The value of input port `port` on this board with no control held.
 uint8_t port_at_rest(const BoardKind &kind, uint8_t port);
