@@ -25,6 +25,13 @@ struct HostOptions {
     std::string rom_path;       // "-rompath DIRS": the ROM folders, separated by ';' (host/folders.h);
                                 // empty for the default path
     std::string sample_path;    // "-samplepath DIRS": the samples' folders, likewise
+
+    // A recorded game (host/replay.h).
+    std::string record_path;    // "-record FILE": the run's inputs are recorded there
+    std::string playback_path;  // "-playback FILE": the run replays the inputs recorded there
+    bool verify = false;        // "-verify": the playback runs unpaced and ends at the recording's
+                                // end with the comparison's status
+    std::string snap_frames;    // "-snapat FRAMES": snapshots at the start of these frames
 };
 
 extern HostOptions host_options;
@@ -36,6 +43,8 @@ enum class OptionValue {
     file,    // the name of a file to write
     dips,    // operator settings, NAME=VALUE[,NAME=VALUE...]: may be given again, for other settings
     folders, // folders separated by ';' (host/folders.h)
+    recording,  // the name of a recording to play back
+    frames,     // frame numbers separated by ','
 };
 
 // One option, named without its dash. A flag, a number or a file's name goes straight into its
