@@ -38,9 +38,9 @@ int latch_mouse_motion(InputLatch &latch, MouseAxis axis)
     return motion;
 }
 
-FrameInputs latch_next_frame(InputLatch &latch)
+FrameChanges latch_next_frame(InputLatch &latch)
 {
-    FrameInputs done = latch.changes;  // copied: the latch keeps its reserved room
+    FrameChanges done = latch.changes;  // copied: the latch keeps its reserved room
     latch.changes.keys.clear();
     latch.changes.mouse_x = latch.changes.mouse_y = 0;
     latch.read.fill(false);
@@ -50,7 +50,7 @@ FrameInputs latch_next_frame(InputLatch &latch)
     return done;
 }
 
-void latch_play_frame(InputLatch &latch, uint32_t frame, const FrameInputs *inputs)
+void latch_play_frame(InputLatch &latch, uint32_t frame, const FrameChanges *inputs)
 {
     latch.frame = frame;
     latch.changes.keys.clear();

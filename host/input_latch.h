@@ -32,7 +32,7 @@ struct InputLatch {
     std::array<uint8_t, kKeyMax> value{};  // each key's value: latched this frame, or the last recorded
     std::array<bool, kKeyMax> read{};      // read this frame (recording)
     bool mouse_looked[2] = {};
-    FrameInputs changes;  // recording: this frame's changes; playback: the frame's inputs
+    FrameChanges changes;  // recording: this frame's changes; playback: the frame's inputs
 };
 
 // Starts afresh at frame 0, every key up.
@@ -43,8 +43,8 @@ int latch_key_held(InputLatch &latch, int code);
 int latch_mouse_motion(InputLatch &latch, MouseAxis axis);
 
 // Recording: the frame ends; returns its changes (possibly none) and starts frame + 1.
-FrameInputs latch_next_frame(InputLatch &latch);
+FrameChanges latch_next_frame(InputLatch &latch);
 
 // Playback: starts frame `inputs.frame` (or `frame`, with nothing changed in it) with its
 // recorded changes.
-void latch_play_frame(InputLatch &latch, uint32_t frame, const FrameInputs *inputs);
+void latch_play_frame(InputLatch &latch, uint32_t frame, const FrameChanges *inputs);

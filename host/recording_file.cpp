@@ -110,7 +110,7 @@ struct Reader {
 
 // The events of a chunk whose frames run from `first` for `count`; false when they are not
 // well formed or leave the chunk.
-bool read_events(std::span<const uint8_t> events, uint32_t first, uint32_t count, std::vector<FrameInputs> &out)
+bool read_events(std::span<const uint8_t> events, uint32_t first, uint32_t count, std::vector<FrameChanges> &out)
 {
     Reader r{events};
     uint64_t frame = first;
@@ -123,7 +123,7 @@ bool read_events(std::span<const uint8_t> events, uint32_t first, uint32_t count
         any = true;
         if (frame >= uint64_t{first} + count)
             return false;
-        FrameInputs f;
+        FrameChanges f;
         f.frame = static_cast<uint32_t>(frame);
         const uint64_t keys = r.varint();
         if (r.failed || keys > r.left() / 2)
@@ -177,7 +177,7 @@ std::vector<uint8_t> encode_chunk(const RecordingChunk &chunk)
 {
     std::vector<uint8_t> events;
     uint32_t previous = chunk.first;
-    for (const FrameInputs &f : chunk.frames) {
+    for (const FrameChanges &f : chunk.frames) {
         put_varint(events, f.frame - previous);
         previous = f.frame;
         put_varint(events, f.keys.size());

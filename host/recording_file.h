@@ -41,11 +41,11 @@ struct KeyChange {
 };
 
 // What changed in one frame.
-struct FrameInputs {
+struct FrameChanges {
     uint32_t frame = 0;
     std::vector<KeyChange> keys;
     int32_t mouse_x = 0, mouse_y = 0;  // the motion the game took in the frame, in mickeys
-    bool operator==(const FrameInputs &) const = default;
+    bool operator==(const FrameChanges &) const = default;
 };
 
 // A run of frames: those from `first` to first + count - 1, the ones among them in which
@@ -53,7 +53,7 @@ struct FrameInputs {
 // start of frame first + count).
 struct RecordingChunk {
     uint32_t first = 0, count = 0;
-    std::vector<FrameInputs> frames;  // in order, each within the chunk
+    std::vector<FrameChanges> frames;  // in order, each within the chunk
     uint64_t hash = 0;
     bool operator==(const RecordingChunk &) const = default;
 };

@@ -53,7 +53,7 @@ bool chunk_written = false;
 
 RecordingRead played;
 std::string playback_path;
-std::vector<FrameInputs> played_frames;  // every chunk's, in order
+std::vector<FrameChanges> played_frames;  // every chunk's, in order
 size_t next_inputs = 0;
 size_t next_chunk = 0;
 bool mismatched = false;
@@ -164,7 +164,7 @@ int write_header()
 void recorded_frame_started()
 {
     if (frame > 0) {
-        FrameInputs done = latch_next_frame(latch);
+        FrameChanges done = latch_next_frame(latch);
         if (!done.keys.empty() || done.mouse_x || done.mouse_y)
             chunk.frames.push_back(std::move(done));
         chunk.count++;
@@ -209,7 +209,7 @@ void played_frame_started()
         give_back_the_keys();
         return;
     }
-    const FrameInputs *inputs = nullptr;
+    const FrameChanges *inputs = nullptr;
     if (next_inputs < played_frames.size() && played_frames[next_inputs].frame == n)
         inputs = &played_frames[next_inputs++];
     latch_play_frame(latch, n, inputs);
@@ -339,7 +339,7 @@ bool replay_prepare(const char *game)
     if (played.damaged)
         say(quoted(playback_path) + " is damaged after frame " + std::to_string(played.frames()) + ".");
     for (RecordingChunk &c : played.chunks)
-        for (FrameInputs &f : c.frames)
+        for (FrameChanges &f : c.frames)
             played_frames.push_back(std::move(f));
     if (!paced)
         front_end.sound_on = [] { return false; };  // no sound device for a run faster than the machine

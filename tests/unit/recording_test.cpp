@@ -231,7 +231,7 @@ TEST_F(Latch, TheFirstReadOfAFrameHoldsForTheWholeFrame)
     // A key first read after it was pressed within the frame reads held.
     held[kKeyLeft] = 1;
     EXPECT_EQ(latch_key_held(latch, kKeyLeft), 1);
-    const FrameInputs first = latch_next_frame(latch);
+    const FrameChanges first = latch_next_frame(latch);
     EXPECT_EQ(first.frame, 0u);
     EXPECT_EQ(first.keys, (std::vector<KeyChange>{{kKeySpace, 1}, {kKeyLeft, 1}}));
     // The next frame reads the key afresh.
@@ -254,7 +254,7 @@ TEST_F(Latch, OnlyChangesAreNoted)
         held[kKey3] = s.value;
         if (s.read)
             latch_key_held(latch, kKey3);
-        const FrameInputs f = latch_next_frame(latch);
+        const FrameChanges f = latch_next_frame(latch);
         EXPECT_EQ(f.frame, n);
         EXPECT_EQ(f.keys.size(), s.noted ? 1u : 0u) << "frame " << n;
         if (s.noted) {
@@ -271,7 +271,7 @@ TEST_F(Latch, TheMouseMovesOnceAFrame)
     mouse_x = 3;  // moved again within the frame: taken at the next frame's first look
     EXPECT_EQ(latch_mouse_motion(latch, MouseAxis::X), 0);
     EXPECT_EQ(latch_mouse_motion(latch, MouseAxis::Y), 0);
-    FrameInputs f = latch_next_frame(latch);
+    FrameChanges f = latch_next_frame(latch);
     EXPECT_EQ(f.mouse_x, 5);
     EXPECT_EQ(f.mouse_y, 0);
     EXPECT_EQ(latch_mouse_motion(latch, MouseAxis::X), 3);
@@ -285,9 +285,9 @@ TEST_F(Latch, APlaybackGivesTheRecordedValuesCarriedForward)
 {
     latch_reset(latch, LatchMode::playback, {source_key, source_mouse});
     held[kKey1] = 1;  // the live keys are not read
-    const FrameInputs frame2{2, {{kKey1, 1}}, -4, 0};
-    const FrameInputs frame5{5, {{kKey1, 0}}, 0, 0};
-    const FrameInputs *given[] = {nullptr, nullptr, &frame2, nullptr, nullptr, &frame5};
+    const FrameChanges frame2{2, {{kKey1, 1}}, -4, 0};
+    const FrameChanges frame5{5, {{kKey1, 0}}, 0, 0};
+    const FrameChanges *given[] = {nullptr, nullptr, &frame2, nullptr, nullptr, &frame5};
     const int key_seen[] = {0, 0, 1, 1, 1, 0};
     for (uint32_t n = 0; n < 6; n++) {
         latch_play_frame(latch, n, given[n]);
@@ -304,7 +304,7 @@ TEST_F(Latch, ARecordingPlayedBackReadsAsItWasRecorded)
     // Keys pressed and let go between reads, read at varying points of each frame: what the
     // game saw while recording, it sees again in the playback.
     const int codes[] = {kKey1, kKey3, kKeyLeft};
-    std::vector<FrameInputs> recorded;
+    std::vector<FrameChanges> recorded;
     std::vector<std::vector<int>> seen;
     unsigned seed = 12345;
     for (int frame = 0; frame < 200; frame++) {
@@ -316,7 +316,7 @@ TEST_F(Latch, ARecordingPlayedBackReadsAsItWasRecorded)
             reads.push_back(latch_key_held(latch, code));
         }
         seen.push_back(reads);
-        FrameInputs f = latch_next_frame(latch);
+        FrameChanges f = latch_next_frame(latch);
         if (!f.keys.empty())
             recorded.push_back(f);
     }
@@ -329,8 +329,8 @@ TEST_F(Latch, ARecordingPlayedBackReadsAsItWasRecorded)
     seed = 12345;
     size_t next = 0;
     for (uint32_t frame = 0; frame < 200; frame++) {
-        const std::vector<FrameInputs> &fs = read.chunks[0].frames;
-        const FrameInputs *in = next < fs.size() && fs[next].frame == frame ? &fs[next++] : nullptr;
+        const std::vector<FrameChanges> &fs = read.chunks[0].frames;
+        const FrameChanges *in = next < fs.size() && fs[next].frame == frame ? &fs[next++] : nullptr;
         latch_play_frame(replay, frame, in);
         for (int r = 0; r < 6; r++) {
             seed = seed * 1103515245 + 12345;
