@@ -114,6 +114,8 @@ FrontEnd front_end = {
     .now = [] { return clock_now(); },
     .sleep_until = [](int64_t when) { clock_sleep_until(when); },
     .log_frame = log_frame,
+    .frame_started = [] {},  // a recording or a playback puts its own here (host/replay.h)
+    .controls_now = [] { return clock_now(); },
     .notify = notify,
     .save_whole_file = save_whole_file,
 };

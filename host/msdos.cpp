@@ -33,6 +33,7 @@
 #include "host/memory_packfile.h"
 #include "host/options.h"
 #include "host/priority.h"
+#include "host/replay.h"
 #include "host/savefile.h"
 #include "host/settings.h"
 #include "host/sound_out.h"
@@ -207,6 +208,7 @@ void exit_msg()
 
 void exit_kavrel(int status)
 {
+    replay_finish();  // a recording keeps every whole frame
     free(driver);
     driver = nullptr;
     if (status != 99)
@@ -501,6 +503,8 @@ int kavrel_main(int argc, char **argv)
     }
     if (!option_files_free())
         return 99;
+    if (!replay_prepare(argv[1]))
+        return 99;
 
     // Signals only leave a request from here on (host/ending.h); Allegro keeps these handlers
     // to put back when it shuts down, and install_ending_handlers takes them back from it.
@@ -539,6 +543,8 @@ int kavrel_main(int argc, char **argv)
     check_roms(argc, argv);
     // Only now that the game runs, so that a refused start leaves the file as it was.
     if (!host_options.frame_log.empty() && !open_frame_log(host_options.frame_log))
+        exit_kavrel(99);
+    if (!replay_start())
         exit_kavrel(99);
 
     // An emulated board at real speed sleeps between its frames: its thread reads the input

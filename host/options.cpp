@@ -33,6 +33,11 @@ const OptionWord words[] = {
     {"dip", OptionValue::dips, nullptr, nullptr, 0, 0, nullptr, nullptr},
     // Keys moved to other keys.
     {"key", OptionValue::keys, nullptr, nullptr, 0, 0, nullptr, nullptr},
+    // A recorded game (host/replay.h).
+    {"record", OptionValue::file, nullptr, nullptr, 0, 0, nullptr, nullptr, &HostOptions::record_path},
+    {"playback", OptionValue::recording, nullptr, nullptr, 0, 0, nullptr, nullptr, &HostOptions::playback_path},
+    {"verify", OptionValue::none, &HostOptions::verify, nullptr, 0, 0, nullptr, nullptr},
+    {"snapat", OptionValue::frames, nullptr, nullptr, 0, 0, nullptr, nullptr, &HostOptions::snap_frames},
 };
 
 const char *const commands[] = {"-keys", "-dips", "-noini", "-list", "-h", "--help", "-showkeys"};
@@ -132,6 +137,26 @@ std::string value_problem(const OptionWord &o, const char *value, const char *da
         KeyBinding binding;
         const std::string problem = read_key_binding(value, binding);
         return problem;
+    }
+    case OptionValue::recording:
+        if (!value || !*value)
+            return named + " needs the name of a recording to play";
+        if (value[0] == '-')
+            return named + " needs the name of a recording to play, not the option '" + name_for_message(value) + "'";
+        return "";
+    case OptionValue::frames: {
+        // Frame numbers: digits, no leading zero but for 0 itself, separated by single commas.
+        bool fine = value && *value;
+        for (const char *p = value; fine && *p; p++) {
+            const bool starts = p == value || p[-1] == ',';
+            if (*p == ',')
+                fine = !starts && p[1] != '\0';
+            else if (*p < '0' || *p > '9' || (starts && *p == '0' && p[1] >= '0' && p[1] <= '9'))
+                fine = false;
+            else if (starts && strspn(p, "0123456789") > 9)
+                fine = false;  // below a billion frames: half a year
+        }
+        return fine ? "" : named + " needs frame numbers separated by commas, as in " + named + " 0,60,600";
     }
     }
     return "";

@@ -29,6 +29,13 @@ struct HostOptions {
     // ---- Keys moved to other keys
     std::vector<KeyBinding> keys;  // "-key ACTION=KEY[,KEY...]", one per action (host/key_map.h);
                                    // empty without
+
+    // A recorded game (host/replay.h).
+    std::string record_path;    // "-record FILE": the run's inputs are recorded there
+    std::string playback_path;  // "-playback FILE": the run replays the inputs recorded there
+    bool verify = false;        // "-verify": the playback runs unpaced and ends at the recording's
+                                // end with the comparison's status
+    std::string snap_frames;    // "-snapat FRAMES": snapshots at the start of these frames
 };
 
 extern HostOptions host_options;
@@ -41,6 +48,8 @@ enum class OptionValue {
     dips,    // operator settings, NAME=VALUE[,NAME=VALUE...]: may be given again, for other settings
     folders, // folders separated by ';' (host/folders.h)
     keys,    // an action and its keys, ACTION=KEY[,KEY...]: may be given again, for other actions
+    recording,  // the name of a recording to play back
+    frames,     // frame numbers separated by ','
 };
 
 // One option, named without its dash. A flag, a number or a file's name goes straight into its

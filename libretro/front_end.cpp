@@ -50,6 +50,8 @@ FrontEnd front_end = {
     .now = [] { return int64_t{0}; },
     .sleep_until = [](int64_t) {},
     .log_frame = [](int64_t) {},
+    .frame_started = [] {},
+    .controls_now = [] { return int64_t{0}; },
     .notify = say_nothing,
     .save_whole_file = [](SaveKind &, const char *, const void *, size_t) { return ENOSYS; },
 };

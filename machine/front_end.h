@@ -124,6 +124,12 @@ struct FrontEnd {
     void (*sleep_until)(int64_t when);  // returns at `when` or later
     // Records a served vertical-blank interrupt at `microseconds` of that clock.
     void (*log_frame)(int64_t microseconds);
+    // A video frame of the arcade machine's pace ("-realspeed") starts: after the wait for it
+    // (or its skip), and when the frame clock starts afresh or goes on from a loaded state.
+    void (*frame_started)();
+    // The clock the position controls (wheels, knobs, trackballs) move by, in nanoseconds: the
+    // same as `now`, unless the front end replays the controls frame by frame.
+    int64_t (*controls_now)();
 
     // ---- Saved files
     // Prints the line (printf's format) unless this notice showed one less than a second ago.

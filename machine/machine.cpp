@@ -201,6 +201,8 @@ FrontEnd frame_step_front_end()
     f.now = [] { return emulated_now; };
     f.sleep_until = frame_over;
     f.log_frame = [](int64_t) {};
+    f.frame_started = [] {};
+    f.controls_now = [] { return emulated_now; };
     f.notify = keep_notice;
     f.save_whole_file = [](SaveKind &, const char *, const void *, size_t) { return ENOSYS; };
     // The paddle games' keys and pace.

@@ -505,7 +505,7 @@ uint8_t doin_own_board(uint8_t port)
         const Position &p = b.positions[i];
         if (p.port != port)
             continue;
-        const unsigned number = position_read(p, positions[i], front_end.now());
+        const unsigned number = position_read(p, positions[i], front_end.controls_now());
         v = static_cast<uint8_t>((v & ~(field_max(p) << p.low)) | position_field(p, number));
     }
     return v;

@@ -31,6 +31,7 @@ int32_t frame_restart()
     beam = Beam::BeforeMidScreen;
     pace_base = front_end.now();
     pace_frames = 0;
+    front_end.frame_started();
     return kMidScreenCycle;
 }
 
@@ -66,6 +67,13 @@ void frame_pace()
         pace_base = now;
         pace_frames = 0;
     }
+    front_end.frame_started();
+}
+
+void frame_pace_from_now()
+{
+    pace_base = front_end.now();
+    pace_frames = 0;
 }
 
 int64_t frame_due()
@@ -83,4 +91,5 @@ void frame_resume(uint8_t place)
     beam = place == 1 ? Beam::BeforeVblank : place == 2 ? Beam::InVblank : Beam::BeforeMidScreen;
     pace_base = front_end.now();
     pace_frames = 0;
+    front_end.frame_started();
 }

@@ -2,7 +2,8 @@
 // 1,996,800 cycles a second and a video frame is 262 lines of 128 cycles. The frame clock is
 // the cycle-counting core's clock event: it raises RST 1 when the beam reaches line 96 and
 // RST 2 at line 224, the start of vertical blank, and after each frame's cycles it waits on
-// the host clock until the frame is due.
+// the host clock until the frame is due. Each frame's start is told to the front end
+// (front_end.frame_started), after the wait.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +29,10 @@ int32_t frame_event();
 // Waits until the frame just ended is due. A host that has fallen more than a frame behind (a
 // loaded machine, a pause, a debugger) starts counting afresh instead of racing to catch up.
 void frame_pace();
+
+// The pacing counts afresh from now, the beam staying where it is (a run that went faster than
+// the pace and now keeps to it).
+void frame_pace_from_now();
 
 // The time at which the next frame is due (for the tests).
 int64_t frame_due();
