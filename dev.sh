@@ -8,7 +8,7 @@ set -eu
 cd "$(dirname "$0")"
 JOBS=$(nproc 2>/dev/null || echo 2)
 
-PACKAGES="g++ make cmake pkg-config liballegro4-dev libx11-dev libxcb1-dev libxau-dev libzip-dev libgtest-dev xvfb xauth xdotool imagemagick x11-utils z80asm valgrind retroarch retroarch-dev dbus debhelper dpkg-dev fakeroot lintian groff man-db ccache"
+PACKAGES="g++ make cmake pkg-config liballegro4-dev libx11-dev libxcb1-dev libxau-dev libzip-dev zlib1g-dev libxxhash-dev libgtest-dev xvfb xauth xdotool imagemagick x11-utils z80asm valgrind retroarch retroarch-dev dbus debhelper dpkg-dev fakeroot lintian groff man-db ccache"
 
 install_missing() {
     missing=""

@@ -1,5 +1,7 @@
 #include "host/recording_file.h"
 
+#include <xxhash.h>
+
 #include <zlib.h>
 
 #include <cstring>
@@ -153,13 +155,10 @@ bool read_events(std::span<const uint8_t> events, uint32_t first, uint32_t count
 
 }  // namespace
 
-uint64_t fnv1a(uint64_t hash, std::span<const uint8_t> bytes)
+uint64_t memory_hash(const uint8_t *ram, bool own_board)
 {
-    for (uint8_t b : bytes) {
-        hash ^= b;
-        hash *= 0x100000001b3ull;
-    }
-    return hash;
+    const uint64_t work_and_video = XXH3_64bits(ram + 0x2000, 0x2000);
+    return own_board ? XXH3_64bits_withSeed(ram + 0x4000, 0xC000, work_and_video) : work_and_video;
 }
 
 std::vector<uint8_t> encode_header(const RecordingHeader &header)

@@ -78,6 +78,8 @@ RecordingRead read_recording(std::span<const uint8_t> bytes);
 // without its full stop; "" when it can.
 std::string recording_mismatch(const RecordingHeader &recorded, const RecordingHeader &run, const std::string &name);
 
-// FNV-1a, 64 bits, of the bytes, going on from `hash` (start with kFnvBasis).
-inline constexpr uint64_t kFnvBasis = 0xcbf29ce484222325ull;
-uint64_t fnv1a(uint64_t hash, std::span<const uint8_t> bytes);
+// The check of a machine's memory a chunk ends with: XXH3 (64 bits) of work and video RAM,
+// 0x2000-0x3FFF of `ram` (the 64 KiB of the address space), and with `own_board` of
+// everything from 0x4000 up as well (the memory a game's own board adds, its ROM above
+// 0x4000 included).
+uint64_t memory_hash(const uint8_t *ram, bool own_board);

@@ -60,12 +60,9 @@ bool mismatched = false;
 
 // The hash of the machine's memory: work and video RAM, and on a game's own board the rest of
 // the address space beyond (what its state holds).
-uint64_t memory_hash()
+uint64_t machine_memory_hash()
 {
-    uint64_t h = fnv1a(kFnvBasis, {RAM + 0x2000, 0x2000});
-    if (running_on_own_board())
-        h = fnv1a(h, {RAM + 0x4000, 0xC000});
-    return h;
+    return memory_hash(RAM, running_on_own_board());
 }
 
 int64_t frame_clock()
@@ -169,7 +166,7 @@ void recorded_frame_started()
             chunk.frames.push_back(std::move(done));
         chunk.count++;
     }
-    hash_now = memory_hash();
+    hash_now = machine_memory_hash();
     if (chunk.count == kChunkFrames)
         write_chunk();
 }
@@ -189,7 +186,7 @@ void played_frame_started()
 {
     const uint32_t n = static_cast<uint32_t>(frame);
     while (next_chunk < played.chunks.size() && n == played.chunks[next_chunk].first + played.chunks[next_chunk].count) {
-        if (memory_hash() != played.chunks[next_chunk++].hash && !mismatched) {
+        if (machine_memory_hash() != played.chunks[next_chunk++].hash && !mismatched) {
             mismatched = true;
             say("The playback did not match the recording.");
             if (host_options.verify)

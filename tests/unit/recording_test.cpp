@@ -175,11 +175,28 @@ TEST(RecordingFile, AFileCutAtEveryLengthIsReadWithoutFault)
     }
 }
 
-TEST(RecordingFile, TheHashIsFnv1a)
+// The check covers work and video RAM, and the memory above it only on a game's own board: a
+// byte changed anywhere it covers changes it, a byte of the ROM below 0x2000 does not.
+TEST(RecordingFile, TheMemoryCheckCoversWorkAndVideoRamAndAnOwnBoardsMemory)
 {
-    const uint8_t a[] = {'a'};
-    EXPECT_EQ(fnv1a(kFnvBasis, {}), 0xcbf29ce484222325ull);
-    EXPECT_EQ(fnv1a(kFnvBasis, a), 0xaf63dc4c8601ec8cull);  // the published value of "a"
+    std::vector<uint8_t> ram(0x10000);
+    for (size_t i = 0; i < ram.size(); i++)
+        ram[i] = static_cast<uint8_t>(i * 7 + (i >> 8));
+    const uint64_t common = memory_hash(ram.data(), false), own = memory_hash(ram.data(), true);
+    EXPECT_NE(common, own);
+    struct Case {
+        size_t address;
+        bool changes_common, changes_own;
+    };
+    for (const Case c : {Case{0x0000, false, false}, Case{0x1FFF, false, false}, Case{0x2000, true, true},
+                         Case{0x23FF, true, true}, Case{0x3FFF, true, true}, Case{0x4000, false, true},
+                         Case{0x8123, false, true}, Case{0xFFFF, false, true}}) {
+        ram[c.address] ^= 0x01;
+        EXPECT_EQ(memory_hash(ram.data(), false) != common, c.changes_common) << std::hex << c.address;
+        EXPECT_EQ(memory_hash(ram.data(), true) != own, c.changes_own) << std::hex << c.address;
+        ram[c.address] ^= 0x01;
+    }
+    EXPECT_EQ(memory_hash(ram.data(), false), common);  // the same bytes, the same check
 }
 
 TEST(Replay, SnapFramesAreSortedNumbers)
