@@ -572,6 +572,49 @@ std::string install_board_program(const WorkDir &dir, const std::string &image_p
                             {"invaders/invaders.e", 0x1800, 0x800}});
 }
 
+uint32_t le32(const std::string &b, size_t at)
+{
+    uint32_t v = 0;
+    for (int i = 0; i < 4; i++)
+        v |= static_cast<uint32_t>(static_cast<uint8_t>(b[at + i])) << (8 * i);
+    return v;
+}
+
+size_t recording_header_size(const std::string &b)
+{
+    size_t at = 8 + 2;
+    for (int i = 0; i < 4; i++)
+        at += 2 + (static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1]) << 8);
+    return at;
+}
+
+namespace {
+
+// Each chunk: its mark, first frame, number of frames and events' length (4 bytes each), the
+// events, the memory hash (8) and the CRC-32 (4). Calls `each(first, count)` for every chunk.
+template <typename Each>
+void for_each_chunk(const std::string &b, Each each)
+{
+    for (size_t at = recording_header_size(b); at + 16 <= b.size(); at += 16 + le32(b, at + 12) + 12)
+        each(le32(b, at + 4), le32(b, at + 8));
+}
+
+}  // namespace
+
+uint32_t recording_last_chunk_first(const std::string &b)
+{
+    uint32_t first = 0;
+    for_each_chunk(b, [&](uint32_t f, uint32_t) { first = f; });
+    return first;
+}
+
+uint32_t recording_frames(const std::string &b)
+{
+    uint32_t end = 0;
+    for_each_chunk(b, [&](uint32_t f, uint32_t n) { end = f + n; });
+    return end;
+}
+
 Image wait_screen(Kavrel &k, const std::function<bool(const Image &)> &ok, int timeout_ms)
 {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);

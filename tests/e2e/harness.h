@@ -193,6 +193,15 @@ std::string install_program(const WorkDir &dir, const std::string &image_path,
 // roms/invaders/invaders.h, .g, .f and .e. Returns the 8 KiB.
 std::string install_board_program(const WorkDir &dir, const std::string &image_path);
 
+// A recording's layout ("-record FILE"), as its bytes give it, its checks not looked at: where
+// its header ends (the mark, the format version and four texts with their lengths), the first
+// frame of its last chunk, and the frames its chunks cover.
+size_t recording_header_size(const std::string &bytes);
+uint32_t recording_last_chunk_first(const std::string &bytes);
+uint32_t recording_frames(const std::string &bytes);
+// A little-endian 32-bit number at `at`.
+uint32_t le32(const std::string &bytes, size_t at);
+
 // Takes screenshots of the program's window until one satisfies `ok` or the time is up;
 // returns the last one.
 Image wait_screen(Kavrel &k, const std::function<bool(const Image &)> &ok, int timeout_ms = 5000);

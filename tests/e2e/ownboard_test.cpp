@@ -162,6 +162,18 @@ protected:
         return img.width == p.width * n && video_byte(img, p.facing, kPositionLine, 10, n) == p.position &&
                video_byte(img, p.facing, kSwitchLine, 10, n) == p.switches;
     }
+    // Ends a run with Escape: status 0, and the banner last (after a playback's lines).
+    static void quit_after_playback(Kavrel &k)
+    {
+        k.hold_key("Escape");
+        const Exit e = k.wait(10000);
+        EXPECT_TRUE(e.exited);
+        EXPECT_EQ(e.status, 0);
+        const std::string out = k.output();
+        EXPECT_TRUE(out.size() >= std::string(kBanner).size() &&
+                    out.compare(out.size() - std::string(kBanner).size(), std::string::npos, kBanner) == 0)
+            << out;
+    }
     static void quit(Kavrel &k)
     {
         k.hold_key("Escape");
@@ -431,6 +443,69 @@ TEST_F(OwnBoard, TheMouseRollsBowlersTrackball)
     sleep_ms(300);
     EXPECT_TRUE(moved_by(10)(k.screenshot())) << counter(k.screenshot()) - from;
     quit(k);
+}
+
+// Position controls recorded and played back: seawolf's periscope held one way and the other for
+// irregular times, and bowler's trackball turned by its keys (held long enough to speed up) and
+// by the mouse. The controls move by the frame's clock, so a playback, verified and unpaced,
+// gives the same memory; its snapshot of the last frame shows the control where the recorded
+// inputs took it; and a paced playback's snapshot of that frame is the same picture, byte for byte.
+TEST_F(OwnBoard, PositionControlsRecordedPlayBackExactlyPacedOrNot)
+{
+    struct Case {
+        const Program *program;
+        const char *less, *more;  // the keys that move the control shown
+    };
+    for (const Case &c : {Case{&kUpright, "Left", "Right"}, Case{&kTurnedOther, "Down", "Up"}}) {
+        const Program &p = *c.program;
+        SCOPED_TRACE(p.game);
+        install_program(dir, p.binary, p.roms);
+        {
+            Kavrel k(dir, {p.game, "-board", "-record", "play.kvr"}, &x);
+            ASSERT_TRUE(k.wait_window()) << k.output() << k.errors();
+            ASSERT_TRUE(readings_up(wait_screen(k, [&](const Image &i) { return readings_up(i, p, 1); }), p, 1));
+            k.point_at(112, 112);
+            sleep_ms(170);
+            k.hold_key(c.less, 430);
+            sleep_ms(90);
+            k.hold_key(c.more, 260);
+            k.move_mouse(0, -25, 5);
+            sleep_ms(130);
+            k.hold_key(c.less, 710);
+            sleep_ms(240);
+            quit(k);
+        }
+        const std::string recording = dir.read("play.kvr");
+        const uint32_t last = recording_frames(recording);
+        ASSERT_GT(last, 60u) << "a recording of about 2 s or more";
+        const std::vector<std::string> snap = {"-snapat", std::to_string(last)};
+
+        std::vector<std::string> args = {p.game, "-board", "-playback", "play.kvr", "-verify"};
+        args.insert(args.end(), snap.begin(), snap.end());
+        const e2e::Run verified = e2e::run(dir, args, &x, 30000);
+        EXPECT_TRUE(verified.exit.exited);
+        EXPECT_EQ(verified.exit.status, 0) << verified.out;
+        EXPECT_EQ(verified.out, "The playback matched the recording.\r\n" + std::string(kBanner));
+        ASSERT_TRUE(dir.exists("snap0000.bmp"));
+        const std::string unpaced = dir.read("snap0000.bmp");
+        const Image shot = load_image(dir.path() + "/snap0000.bmp");
+        EXPECT_NE(video_byte(shot, p.facing, kPositionLine, 10, 1), p.position) << "the control did not move";
+        std::filesystem::remove(dir.path() + "/snap0000.bmp");
+
+        args = {p.game, "-board", "-playback", "play.kvr", "-realspeed"};
+        args.insert(args.end(), snap.begin(), snap.end());
+        {
+            Kavrel k(dir, args, &x);
+            ASSERT_TRUE(k.wait_window()) << k.output() << k.errors();
+            for (int waited = 0; waited < 20000 && !dir.exists("snap0000.bmp"); waited += 100)
+                sleep_ms(100);
+            sleep_ms(200);
+            quit_after_playback(k);
+        }
+        ASSERT_TRUE(dir.exists("snap0000.bmp"));
+        EXPECT_TRUE(dir.read("snap0000.bmp") == unpaced) << "the paced playback's last frame differs";
+        std::filesystem::remove(dir.path() + "/snap0000.bmp");
+    }
 }
 
 }  // namespace

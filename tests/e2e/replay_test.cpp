@@ -35,37 +35,11 @@ std::map<std::string, std::string> take_snapshots(const WorkDir &dir)
     return shots;
 }
 
-uint32_t le32(const std::string &b, size_t at)
-{
-    uint32_t v = 0;
-    for (int i = 0; i < 4; i++)
-        v |= static_cast<uint32_t>(static_cast<uint8_t>(b[at + i])) << (8 * i);
-    return v;
-}
-
-// Where the header ends: the mark, the format version and four texts with their lengths.
-size_t header_size(const std::string &b)
-{
-    size_t at = 8 + 2;
-    for (int i = 0; i < 4; i++)
-        at += 2 + (static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1]) << 8);
-    return at;
-}
-
-// The first frame of the file's last chunk.
-uint32_t last_chunk_first(const std::string &b)
-{
-    uint32_t first = 0;
-    for (size_t at = header_size(b); at + 16 <= b.size(); at += 16 + le32(b, at + 12) + 12)
-        first = le32(b, at + 4);
-    return first;
-}
-
 // The recording with the first chunk's memory hash changed and its CRC-32 made right again: a
 // whole file whose memory does not match what is played.
 std::string with_other_hash(std::string b)
 {
-    const size_t chunk = header_size(b);
+    const size_t chunk = recording_header_size(b);
     const size_t hash = chunk + 16 + le32(b, chunk + 12);
     b[hash] = static_cast<char>(b[hash] ^ 0x01);
     const uint32_t crc = static_cast<uint32_t>(
@@ -174,12 +148,12 @@ TEST_F(Replay, ARecordingPlaysBackFrameForFramePacedOrNotAndItsDamageIsSeen)
         const char *line;
     };
     std::string changed = recording;
-    changed[header_size(recording) + 17] = static_cast<char>(changed[header_size(recording) + 17] ^ 0x04);
+    changed[recording_header_size(recording) + 17] = static_cast<char>(changed[recording_header_size(recording) + 17] ^ 0x04);
     std::string other_format = recording;
     other_format[8] = 2;
     const std::string garbage(300, '\x5a');
-    const std::string cut_line = "'game.kvr' is damaged after frame " + std::to_string(last_chunk_first(recording)) + ".\r\n";
-    EXPECT_GT(last_chunk_first(recording), 0u) << "the recording is not two chunks long";
+    const std::string cut_line = "'game.kvr' is damaged after frame " + std::to_string(recording_last_chunk_first(recording)) + ".\r\n";
+    EXPECT_GT(recording_last_chunk_first(recording), 0u) << "the recording is not two chunks long";
     const Damage damages[] = {
         {"a byte of an event changed", changed, {}, 98, "'game.kvr' is damaged after frame 0.\r\n"},
         {"cut short", recording.substr(0, recording.size() - 5), {}, 98, cut_line.c_str()},
