@@ -96,7 +96,10 @@ TEST_F(Replay, ARecordingPlaysBackFrameForFramePacedOrNotAndItsDamageIsSeen)
     ASSERT_EQ(recording.substr(0, 8), std::string("KAVREC\x1a\n", 8));
 
     // (a) Unpaced and verified, with snapshots: matched, status 0.
-    const std::vector<std::string> snaps = {"-snapat", "25,130,235"};
+    // The last snapshot at the recording's last frame, however late the keys fell in it.
+    const uint32_t last = recording_frames(recording);
+    ASSERT_GT(last, 130u);
+    const std::vector<std::string> snaps = {"-snapat", "25,130," + std::to_string(last)};
     std::vector<std::string> args = {"invaders", "-playback", "game.kvr", "-verify"};
     args.insert(args.end(), snaps.begin(), snaps.end());
     const e2e::Run verified = e2e::run(dir, args, &x, 30000);
@@ -105,7 +108,7 @@ TEST_F(Replay, ARecordingPlaysBackFrameForFramePacedOrNotAndItsDamageIsSeen)
     EXPECT_EQ(verified.out, kMatched + kBanner);
     const std::map<std::string, std::string> unpaced = take_snapshots(dir);
     ASSERT_EQ(unpaced.size(), 3u);
-    // The playback gave the game the recorded keys: by frame 235 the coin and start 1 are counted.
+    // The playback gave the game the recorded keys: by its last frame the coin and start 1 are counted.
     {
         dir.write("last.bmp", unpaced.at("snap0002.bmp"));
         const Image img = load_image(dir.path() + "/last.bmp");
