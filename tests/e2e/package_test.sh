@@ -21,6 +21,7 @@ cleanup() {
 }
 trap cleanup EXIT
 fail() { echo "FAILED: $*"; exit 1; }
+. "$SOURCE/tools/xvfb.sh"  # boardtest_roms, find_window
 
 # Built.
 start=$(date +%s)
@@ -59,13 +60,8 @@ for f in etc/xdg/kavrel/kavrel.ini usr/share/games/kavrel/samples/invaders/0.wav
 done
 
 # The ROM images where a player keeps them, and nothing in the working folder.
-mkdir -p "$WORK/home/.local/share/kavrel/roms/invaders" "$WORK/empty"
-i=0
-for name in h g f e; do
-    dd if="$BOARDTEST" of="$WORK/home/.local/share/kavrel/roms/invaders/invaders.$name" bs=2048 skip=$i count=1 2>/dev/null
-    truncate -s 2048 "$WORK/home/.local/share/kavrel/roms/invaders/invaders.$name"
-    i=$((i + 1))
-done
+mkdir -p "$WORK/empty"
+boardtest_roms "$BOARDTEST" "$WORK/home/.local/share/kavrel"
 cd "$WORK/empty"
 export HOME="$WORK/home"
 unset XDG_DATA_HOME XDG_CONFIG_HOME XDG_CONFIG_DIRS DISPLAY
@@ -85,13 +81,7 @@ for _ in $(seq 100); do xdpyinfo > /dev/null 2>&1 && break; sleep 0.1; done
 xdpyinfo > /dev/null 2>&1 || fail "Xvfb :$n did not start"
 "$KAVREL" invaders > "$WORK/run.log" 2>&1 &
 pid=$!
-win=""
-for _ in $(seq 100); do
-    win=$(xdotool search --name '^Kavrel' 2>/dev/null | head -n1 || true)
-    [ -n "$win" ] && break
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-done
+win=$(find_window "$pid" 100)
 [ -n "$win" ] || { cat "$WORK/run.log"; fail "no window"; }
 sleep 1
 kill -0 "$pid" 2>/dev/null || { cat "$WORK/run.log"; fail "the game ended by itself"; }

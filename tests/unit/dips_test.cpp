@@ -315,22 +315,7 @@ TEST(DipWords, OwnBoardSettingsNeedTheOwnBoard)
     EXPECT_EQ(dips_board_problem("invaders", false), "");
 }
 
-void clear_marks()
-{
-    for (int &m : t)
-        m = 0;
-}
 
-// read_host_options on a fresh command line, and what it printed.
-bool read_options(const std::vector<std::string> &words, std::string &printed)
-{
-    Args a(words);
-    clear_marks();
-    ::testing::internal::CaptureStdout();
-    const bool ok = read_host_options(a.argc(), a.v());
-    printed = ::testing::internal::GetCapturedStdout();
-    return ok;
-}
 
 TEST(DipOption, TheCommandLineChoosesOrRefusesWithOneLine)
 {

@@ -11,11 +11,6 @@
 
 namespace {
 
-void clear_marks()
-{
-    for (int &m : t)
-        m = 0;
-}
 
 // A command line of a game and 130 words of no meaning, then `options`.
 std::vector<std::string> long_line(const std::vector<std::string> &options)
@@ -27,16 +22,6 @@ std::vector<std::string> long_line(const std::vector<std::string> &options)
     return words;
 }
 
-// read_host_options on a fresh command line, and what it printed.
-bool read_options(const std::vector<std::string> &words, std::string &printed)
-{
-    Args a(words);
-    clear_marks();
-    ::testing::internal::CaptureStdout();
-    const bool ok = read_host_options(a.argc(), a.v());
-    printed = ::testing::internal::GetCapturedStdout();
-    return ok;
-}
 
 TEST(FindOption, PlainModeReturnsFirstPositionAndMarksIt)
 {

@@ -15,6 +15,8 @@
 
 #include "host/canvas.h"
 #include "host/mouse.h"
+#include "host/msdos.h"
+#include "host/options.h"
 
 namespace {
 
@@ -170,4 +172,20 @@ std::optional<std::string> as_unprivileged_user(const std::function<std::string(
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return std::nullopt;
     return result;
+}
+
+void clear_marks()
+{
+    for (int &m : t)
+        m = 0;
+}
+
+bool read_options(const std::vector<std::string> &words, std::string &printed)
+{
+    Args a(words);
+    clear_marks();
+    ::testing::internal::CaptureStdout();
+    const bool ok = read_host_options(a.argc(), a.v());
+    printed = ::testing::internal::GetCapturedStdout();
+    return ok;
 }

@@ -47,6 +47,12 @@ struct Args {
     char **v() { return argv.data(); }
 };
 
+// The command line's option marks (FindOption's) cleared, as before a fresh command line.
+void clear_marks();
+
+// read_host_options on a fresh command line, and what it printed.
+bool read_options(const std::vector<std::string> &words, std::string &printed);
+
 // A tmpfs of a few pages at `where`, mounted for one test (which needs root), made the working
 // directory while mounted, and unmounted at destruction.
 class SmallFileSystem {
